@@ -4,14 +4,13 @@
 
 #include <functional>
 
-// Hands links (web pages, mail) to the desktop to open. The one seam in front of
-// QDesktopServices, so tests can see what would have been opened.
+// Hands a link (web page, mail, download) to the desktop to open, through one replaceable seam.
 namespace LinkOpener {
 
 void open(const QUrl &url);
 
+// Tests receive the links here instead of the desktop; an empty handler restores the desktop.
 using Handler = std::function<void(const QUrl &url)>;
-// An empty handler restores the desktop's.
 void setHandler(Handler handler);
 
 } // namespace LinkOpener

@@ -2,18 +2,6 @@
 
 using namespace Qt::StringLiterals;
 
-QColor systemColor(SystemColor color, bool dark)
-{
-    switch (color) {
-    case SystemColor::Green: return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
-    case SystemColor::Teal: return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
-    case SystemColor::Yellow: return dark ? QColor(255, 214, 10) : QColor(255, 204, 0);
-    case SystemColor::Red: return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 UpdateCardValues updateCardValues(UpdateStateKind state)
 {
     switch (state) {

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 // Stand-in for the checker's state until the checker itself arrives.
 enum class UpdateStateKind { Idle, Checking, UpToDate, Available, Failed };
 
-// The named colours of the card; their shades follow the light or dark appearance.
-enum class SystemColor { Green, Teal, Yellow, Red };
-[[nodiscard]] QColor systemColor(SystemColor color, bool dark);
+#include "settings/SystemColors.h"
 
 enum class StatusGlyph { CheckCircle, DownArrowCircle, ExclamationCircle, Spinner };
 
