@@ -13,9 +13,11 @@ GlobalPointerMonitor::GlobalPointerMonitor(Desktop::MonitorHandler handler, QObj
     m_poll.setInterval(pollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &GlobalPointerMonitor::poll);
     connect(&m_raw, &RawPointerMotion::moved, this, &GlobalPointerMonitor::wake);
+    // Armed before the first read: that read's round trip puts the selection in place, so
+    // that any move after it raises an event.
+    m_raw.arm();
     if (const auto sample = m_raw.queryPointer())
         m_last = sample->position;
-    m_raw.arm();
 }
 
 GlobalPointerMonitor::~GlobalPointerMonitor() = default;

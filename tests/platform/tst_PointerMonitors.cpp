@@ -1,0 +1,139 @@
+#include "overlay/HoverMonitor.h"
+#include "platform/PointerMonitors.h"
+#include "support/X11TestClient.h"
+
+#include <QGuiApplication>
+#include <QRasterWindow>
+#include <QTest>
+
+// The real monitors on the test's X server, driven by another client through XTEST.
+class tst_PointerMonitors final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void globalWakesOnMovesAndRestsAgain();
+    void globalIgnoresDrags();
+    void localHearsPlainMovesOverOwnWindows();
+    void hoverFlipsOncePerCrossing();
+
+private:
+    X11TestClient m_client;
+};
+
+void tst_PointerMonitors::initTestCase()
+{
+    QVERIFY(m_client.isValid());
+}
+
+void tst_PointerMonitors::init()
+{
+    m_client.movePointer(QPoint(5, 700));
+}
+
+void tst_PointerMonitors::globalWakesOnMovesAndRestsAgain()
+{
+    int calls = 0;
+    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    QVERIFY(monitor.isAvailable());
+    QVERIFY(!monitor.isPolling());
+
+    m_client.movePointer(QPoint(100, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
+    // At rest the poll stops and raw events are armed again, so that the next move wakes it,
+    // a relative one too.
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
+    const int atRest = calls;
+    m_client.movePointerBy(QPoint(7, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(calls > atRest, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
+}
+
+void tst_PointerMonitors::globalIgnoresDrags()
+{
+    int calls = 0;
+    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    m_client.pressButton();
+    for (int i = 1; i <= 5; ++i)
+        m_client.movePointer(QPoint(100 + 20 * i, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isPolling(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
+    m_client.releaseButton();
+    QCOMPARE(calls, 0);
+    // A plain move afterwards counts again.
+    m_client.movePointer(QPoint(300, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
+}
+
+void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
+{
+    QRasterWindow window;
+    window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window.setGeometry(0, 0, 200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int calls = 0;
+    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    // Qt folds consecutive moves into one: wait for each.
+    m_client.movePointer(QPoint(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
+    m_client.movePointer(QPoint(60, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 2, 10000);
+
+    // Moves with a button held do not count; the press and release do not either.
+    struct Counter final : QObject {
+        int presses = 0;
+        int moves = 0;
+        int releases = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+            moves += event->type() == QEvent::MouseMove ? 1 : 0;
+            releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+            return false;
+        }
+    } seen;
+    window.installEventFilter(&seen);
+    m_client.pressButton();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.presses, 1, 10000);
+    const int before = calls;
+    m_client.movePointer(QPoint(80, 80));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.moves >= 1, 10000);
+    m_client.movePointer(QPoint(90, 90));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.moves >= 2, 10000);
+    m_client.releaseButton();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.releases, 1, 10000);
+    QCOMPARE(calls, before);
+}
+
+void tst_PointerMonitors::hoverFlipsOncePerCrossing()
+{
+    // The primary is 1280 wide: the starting zone spans x 492..787 and the rows 0..66.
+    HoverMonitor hover;
+    QList<bool> seen;
+    connect(&hover, &HoverMonitor::isInsideChanged, this, [&] { seen.append(hover.isInside()); });
+    hover.start();
+    QCOMPARE(hover.isInside(), false);
+
+    for (const QPoint p : { QPoint(600, 30), QPoint(620, 31), QPoint(640, 0), QPoint(787, 66) })
+        m_client.movePointer(p);
+    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), true, 10000);
+    for (const QPoint p : { QPoint(788, 66), QPoint(900, 200), QPoint(1000, 300) })
+        m_client.movePointer(p);
+    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), false, 10000);
+    m_client.movePointer(QPoint(492, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), true, 10000);
+    // Moves inside publish nothing more: the next value seen is the one on leaving.
+    m_client.movePointer(QPoint(500, 20));
+    m_client.movePointer(QPoint(510, 20));
+    m_client.movePointer(QPoint(491, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), false, 10000);
+    QCOMPARE(seen, (QList<bool> { true, false, true, false }));
+}
+
+QTEST_MAIN(tst_PointerMonitors)
+#include "tst_PointerMonitors.moc"

@@ -1,0 +1,80 @@
+#include "support/FakeDesktop.h"
+
+struct FakeDesktop::Monitor final : QObject {
+    Monitor(QList<Monitor *> &list, MonitorHandler h)
+        : owner(list)
+        , handler(std::move(h))
+    {
+        owner.append(this);
+    }
+    ~Monitor() override { owner.removeOne(this); }
+    Q_DISABLE_COPY_MOVE(Monitor)
+
+    QList<Monitor *> &owner;
+    MonitorHandler handler;
+};
+
+FakeDesktop::FakeDesktop(platform::Desktop *forwardTo, QObject *parent)
+    : platform::Desktop(parent)
+    , m_forward(forwardTo)
+{
+    if (m_forward != nullptr)
+        connect(m_forward, &platform::Desktop::screensChanged, this,
+            &platform::Desktop::screensChanged);
+}
+
+FakeDesktop::~FakeDesktop() = default;
+
+void FakeDesktop::setScreens(const platform::ScreenList &screens)
+{
+    m_screens = screens;
+    Q_EMIT screensChanged();
+}
+
+void FakeDesktop::setPointerPosition(QPoint position)
+{
+    m_pointer = position;
+}
+
+platform::ScreenList FakeDesktop::screens() const
+{
+    if (m_screens || m_forward == nullptr)
+        return m_screens.value_or(platform::ScreenList {});
+    return m_forward->screens();
+}
+
+QPoint FakeDesktop::pointerPosition() const
+{
+    ++m_pointerReads;
+    if (m_pointer || m_forward == nullptr)
+        return m_pointer.value_or(QPoint());
+    return m_forward->pointerPosition();
+}
+
+platform::Desktop::MonitorToken FakeDesktop::addGlobalMouseMovedMonitor(MonitorHandler handler)
+{
+    if (m_forward != nullptr)
+        return m_forward->addGlobalMouseMovedMonitor(std::move(handler));
+    return std::make_unique<Monitor>(m_global, std::move(handler));
+}
+
+platform::Desktop::MonitorToken FakeDesktop::addLocalMouseMovedMonitor(MonitorHandler handler)
+{
+    if (m_forward != nullptr)
+        return m_forward->addLocalMouseMovedMonitor(std::move(handler));
+    return std::make_unique<Monitor>(m_local, std::move(handler));
+}
+
+void FakeDesktop::fireGlobal() const
+{
+    const QList<Monitor *> monitors = m_global;
+    for (Monitor *monitor : monitors)
+        monitor->handler();
+}
+
+void FakeDesktop::fireLocal() const
+{
+    const QList<Monitor *> monitors = m_local;
+    for (Monitor *monitor : monitors)
+        monitor->handler();
+}

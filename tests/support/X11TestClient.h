@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+// Another client of the test's X server: plain windows of its own, the pointer and buttons
+// driven through XTEST (which raises raw input events, unlike a warp), and what the server
+// shows and stacks.
+class X11TestClient final
+{
+    Q_DISABLE_COPY_MOVE(X11TestClient)
+
+public:
+    X11TestClient();
+    ~X11TestClient();
+
+    [[nodiscard]] bool isValid() const { return m_connection != nullptr; }
+    [[nodiscard]] xcb_window_t root() const { return m_root; }
+
+    // A mapped window filled with rgb (0xRRGGBB) that hears button presses.
+    xcb_window_t createWindow(const QRect &geometry, quint32 rgb, bool overrideRedirect = true);
+    void raiseWindow(xcb_window_t window);
+    void destroyWindow(xcb_window_t window);
+
+    void setInputFocus(xcb_window_t window);
+    [[nodiscard]] xcb_window_t inputFocus();
+
+    // Absolute XTEST motion, or a relative one.
+    void movePointer(QPoint position);
+    void movePointerBy(QPoint delta);
+    [[nodiscard]] QPoint pointerPosition();
+    void pressButton(int button = 1);
+    void releaseButton(int button = 1);
+    void click(QPoint position, int button = 1);
+
+    // Button presses this client's windows heard since the last call for that window.
+    [[nodiscard]] int takeButtonPresses(xcb_window_t window);
+
+    // The root window's children, bottom to top.
+    [[nodiscard]] QList<xcb_window_t> stackingOrder();
+    // Position on the root window and size.
+    [[nodiscard]] QRect geometry(xcb_window_t window);
+    // The bounding rectangles of a window's shape, or its whole area when it is not shaped.
+    [[nodiscard]] QRect boundingShapeExtents(xcb_window_t window);
+    // What the screen shows in that rectangle of the root window.
+    [[nodiscard]] QImage grab(const QRect &rect);
+
+    // Pretends to be (or stops pretending to be) the compositing manager of screen 0.
+    void setCompositorSelectionOwned(bool owned);
+    [[nodiscard]] bool compositorSelectionOwned();
+
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+private:
+    void readEvents();
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_selectionWindow = 0;
+    QList<xcb_window_t> m_presses;
+};
