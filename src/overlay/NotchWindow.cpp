@@ -4,7 +4,7 @@
 #include "overlay/HoverMonitor.h"
 #include "overlay/NotchGeometry.h"
 #include "platform/Desktop.h"
-#include "platform/WindowShape.h"
+#include "platform/X11Window.h"
 
 #include <QGuiApplication>
 #include <QPolygonF>
@@ -60,13 +60,14 @@ NotchWindow::NotchWindow()
     m_raise.setInterval(0);
     connect(&m_raise, &QTimer::timeout, this, [this] {
         if (isVisible())
-            raise();
+            platform::raiseWindow(*windowHandle());
     });
     connect(&m_stacking, &platform::StackingWatch::coveredByAnotherWindow, &m_raise,
         qOverload<>(&QTimer::start));
 
     // The native window exists from here on, so that it is click-through before it is mapped.
-    winId();
+    m_stacking.setWatchedWindow(unsigned(winId()));
+    applyShapes();
 }
 
 NotchWindow::~NotchWindow() = default;
@@ -75,7 +76,7 @@ void NotchWindow::show()
 {
     repositionToNotch();
     QWidget::show();
-    raise();
+    platform::raiseWindow(*windowHandle());
 }
 
 void NotchWindow::repositionToNotch()

@@ -31,6 +31,12 @@ void FakeDesktop::setScreens(const platform::ScreenList &screens)
     Q_EMIT screensChanged();
 }
 
+void FakeDesktop::clearScreens()
+{
+    m_screens.reset();
+    Q_EMIT screensChanged();
+}
+
 void FakeDesktop::setPointerPosition(QPoint position)
 {
     m_pointer = position;

@@ -18,6 +18,8 @@ public:
     ~FakeDesktop() override;
 
     void setScreens(const platform::ScreenList &screens);
+    // Back to the forwarded desktop's screens (or none).
+    void clearScreens();
     void setPointerPosition(QPoint position);
 
     [[nodiscard]] platform::ScreenList screens() const override;

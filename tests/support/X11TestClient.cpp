@@ -72,6 +72,7 @@ void X11TestClient::destroyWindow(xcb_window_t window)
 {
     xcb_destroy_window(m_connection, window);
     sync();
+    m_presses.removeAll(window);
 }
 
 void X11TestClient::setInputFocus(xcb_window_t window)
@@ -129,12 +130,10 @@ void X11TestClient::click(QPoint position, int button)
     releaseButton(button);
 }
 
-int X11TestClient::takeButtonPresses(xcb_window_t window)
+int X11TestClient::buttonPresses(xcb_window_t window)
 {
     readEvents();
-    const int count = int(m_presses.count(window));
-    m_presses.removeAll(window);
-    return count;
+    return int(m_presses.count(window));
 }
 
 QList<xcb_window_t> X11TestClient::stackingOrder()

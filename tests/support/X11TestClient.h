@@ -37,8 +37,8 @@ public:
     void releaseButton(int button = 1);
     void click(QPoint position, int button = 1);
 
-    // Button presses this client's windows heard since the last call for that window.
-    [[nodiscard]] int takeButtonPresses(xcb_window_t window);
+    // Button presses that window of this client has heard so far.
+    [[nodiscard]] int buttonPresses(xcb_window_t window);
 
     // The root window's children, bottom to top.
     [[nodiscard]] QList<xcb_window_t> stackingOrder();

@@ -1,4 +1,4 @@
-#include "platform/WindowShape.h"
+#include "platform/X11Window.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -70,6 +70,16 @@ void setBoundingShape(QWindow &window, const QRegion &region)
 void resetBoundingShape(QWindow &window)
 {
     resetShape(window, XCB_SHAPE_SK_BOUNDING);
+}
+
+void raiseWindow(QWindow &window)
+{
+    xcb_connection_t *c = qtConnection();
+    if (c == nullptr)
+        return;
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, xcb_window_t(window.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
 }
 
 } // namespace platform

@@ -6,8 +6,9 @@ class QWindow;
 
 namespace platform {
 
-// The X11 shapes of a top-level window, given in device-independent pixels of the window and
-// scaled by its device pixel ratio. Sent on Qt's own connection, after the window's creation.
+// X11 operations on a top-level window, sent on Qt's own connection so that they follow the
+// window's creation. Shapes are given in device-independent pixels of the window and scaled by
+// its device pixel ratio.
 
 // Where the window takes pointer input; elsewhere clicks and moves reach the windows below.
 void setInputShape(QWindow &window, const QRegion &region);
@@ -16,5 +17,8 @@ void resetInputShape(QWindow &window);
 // Where the window exists at all: outside it the screen shows what lies below.
 void setBoundingShape(QWindow &window, const QRegion &region);
 void resetBoundingShape(QWindow &window);
+
+// To the top of the stack of the root window's children.
+void raiseWindow(QWindow &window);
 
 } // namespace platform

@@ -1,0 +1,237 @@
+#include "overlay/AppDelegate.h"
+#include "overlay/ContentView.h"
+#include "overlay/NotchWindow.h"
+#include "platform/CompositorWatch.h"
+#include "support/FakeDesktop.h"
+#include "support/X11TestClient.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWindow>
+
+// The overlay on a real X server, above a red window of another client. Built twice: once for a
+// server without a compositor, once for one with xcompmgr (QUILLHAVEN_WITH_COMPOSITOR).
+class tst_NotchWindow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void frameAfterStart();
+    void displayChangesMoveTheWindow();
+    void clicksOutsideThePillReachTheWindowBelow();
+    void clicksInTheZoneReachTheOverlayOnceInteractive();
+    void neverTakesFocusAndTakesTheFirstClick();
+    void staysAboveWindowsThatComeLater();
+    void desktopAroundThePillStaysVisible();
+    void followsTheCompositorComingAndGoing();
+
+private:
+    [[nodiscard]] xcb_window_t overlayId() const { return xcb_window_t(m_window->winId()); }
+    [[nodiscard]] int overlayPresses() const { return m_overlayPresses.presses; }
+    [[nodiscard]] int belowPresses() { return m_client.buttonPresses(m_below); }
+
+    struct PressCounter final : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+            return false;
+        }
+    };
+
+    X11TestClient m_client;
+    std::unique_ptr<FakeDesktop> m_desktop;
+    std::unique_ptr<ScopedDesktop> m_installed;
+    std::unique_ptr<AppDelegate> m_delegate;
+    NotchWindow *m_window = nullptr;
+    PressCounter m_overlayPresses;
+    xcb_window_t m_below = 0;
+    bool m_composited = false;
+};
+
+void tst_NotchWindow::initTestCase()
+{
+    QVERIFY(m_client.isValid());
+#ifdef QUILLHAVEN_WITH_COMPOSITOR
+    QTRY_VERIFY_WITH_TIMEOUT(m_client.compositorSelectionOwned(), 20000);
+    m_composited = true;
+#else
+    QVERIFY(!m_client.compositorSelectionOwned());
+#endif
+    // Screens can be replaced; the pointer and its monitors stay real.
+    m_desktop = std::make_unique<FakeDesktop>(&platform::desktop());
+    m_installed = std::make_unique<ScopedDesktop>(*m_desktop);
+}
+
+void tst_NotchWindow::init()
+{
+    m_client.movePointer(QPoint(5, 795));
+    m_below = m_client.createWindow(QRect(0, 0, 1280, 800), 0xff0000);
+    m_delegate = std::make_unique<AppDelegate>();
+    m_delegate->applicationDidFinishLaunching();
+    m_window = m_delegate->notchWindow();
+    QVERIFY(m_window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->windowHandle()->installEventFilter(&m_overlayPresses);
+    m_overlayPresses.presses = 0;
+}
+
+void tst_NotchWindow::cleanup()
+{
+    m_delegate.reset();
+    m_window = nullptr;
+    m_desktop->clearScreens();
+    m_client.destroyWindow(m_below);
+}
+
+void tst_NotchWindow::frameAfterStart()
+{
+    // 1280 x 800 primary: 640 wide, centred, 540 high from the top edge.
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.geometry(overlayId()), QRect(320, 0, 640, 540), 10000);
+    QVERIFY(m_window->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    QVERIFY(m_window->ignoresMouseEvents());
+    QVERIFY(m_client.inputFocus() != overlayId());
+    QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+}
+
+void tst_NotchWindow::displayChangesMoveTheWindow()
+{
+    const WId id = m_window->winId();
+    struct Case {
+        platform::ScreenList screens;
+        QRect frame;
+    };
+    const Case cases[] = {
+        { { { QRect(0, 0, 1000, 800), 0 } }, QRect(180, 0, 640, 540) },
+        { { { QRect(0, 0, 640, 800), 0 }, { QRect(640, 0, 640, 800), 25 } },
+            QRect(640, 0, 640, 540) },
+        { { { QRect(0, 0, 500, 800), 0 } }, QRect(0, 0, 500, 540) },
+        // No screen at all: the window keeps its frame.
+        { {}, QRect(0, 0, 500, 540) },
+    };
+    for (const Case &c : cases) {
+        m_desktop->setScreens(c.screens);
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.geometry(overlayId()), c.frame, 10000);
+    }
+    m_desktop->clearScreens();
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.geometry(overlayId()), QRect(320, 0, 640, 540), 10000);
+
+    // Moved, not recreated; still the only overlay, still not focused.
+    QCOMPARE(m_window->winId(), id);
+    int overlays = 0;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (const QWidget *w : widgets)
+        overlays += qobject_cast<const NotchWindow *>(w) != nullptr ? 1 : 0;
+    QCOMPARE(overlays, 1);
+    QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+}
+
+void tst_NotchWindow::clicksOutsideThePillReachTheWindowBelow()
+{
+    // Inside the window's frame but outside the zone (x 492..787, rows 0..66).
+    for (const QPoint p : { QPoint(330, 300), QPoint(640, 67), QPoint(491, 10), QPoint(959, 539) })
+        m_client.click(p);
+    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 4, 10000);
+    QCOMPARE(overlayPresses(), 0);
+}
+
+void tst_NotchWindow::clicksInTheZoneReachTheOverlayOnceInteractive()
+{
+    m_window->setIgnoresMouseEvents(false);
+    m_client.click(QPoint(640, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 1, 10000);
+    QCOMPARE(belowPresses(), 0);
+
+    // Interactive, the window takes clicks wherever it exists: with a compositor that is its
+    // whole frame, without one only what it draws.
+    m_client.click(QPoint(330, 300));
+    if (m_composited) {
+        QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 2, 10000);
+        QCOMPARE(belowPresses(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 1, 10000);
+        QCOMPARE(overlayPresses(), 1);
+    }
+    const int overlayBefore = overlayPresses();
+    const int belowBefore = belowPresses();
+
+    m_window->setIgnoresMouseEvents(true);
+    m_client.click(QPoint(330, 300));
+    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), belowBefore + 1, 10000);
+    QCOMPARE(overlayPresses(), overlayBefore);
+}
+
+void tst_NotchWindow::neverTakesFocusAndTakesTheFirstClick()
+{
+    m_client.setInputFocus(m_below);
+    QCOMPARE(m_client.inputFocus(), m_below);
+    m_window->setIgnoresMouseEvents(false);
+    m_client.click(QPoint(640, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 1, 10000);
+    m_client.click(QPoint(600, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 2, 10000);
+    QCOMPARE(belowPresses(), 0);
+    QCOMPARE(m_client.inputFocus(), m_below);
+    QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+    QVERIFY(!m_window->isActiveWindow());
+}
+
+void tst_NotchWindow::staysAboveWindowsThatComeLater()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    const xcb_window_t later = m_client.createWindow(QRect(0, 0, 1280, 800), 0x00ff00);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    m_client.raiseWindow(m_below);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    m_client.destroyWindow(later);
+}
+
+void tst_NotchWindow::desktopAroundThePillStaysVisible()
+{
+    constexpr QRgb red = 0xffff0000;
+    constexpr QRgb black = 0xff000000;
+    // The pill is 280 x 59 at the top centre (x 500..779); everything else of the window's
+    // frame shows the red window below.
+    const QRect frame(320, 0, 640, 540);
+    QImage shot;
+    auto pixel = [&](int x, int y) { return shot.pixel(x - frame.x(), y - frame.y()); };
+    auto looksRight = [&] {
+        shot = m_client.grab(frame);
+        return pixel(640, 30) == black && pixel(510, 30) == black && pixel(330, 10) == red
+            && pixel(490, 30) == red && pixel(790, 30) == red && pixel(640, 70) == red
+            && pixel(640, 300) == red && pixel(955, 535) == red;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(looksRight(), 10000);
+    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        shot.save(dir
+            + (m_composited ? QStringLiteral("/notch-window-composited.png")
+                            : QStringLiteral("/notch-window-plain.png")));
+    }
+}
+
+void tst_NotchWindow::followsTheCompositorComingAndGoing()
+{
+    // Without a compositor the window is cut to the pill; with one it keeps its whole frame.
+    const QRect pill(180, 0, 280, 59);
+    const QRect whole(0, 0, 640, 540);
+    if (m_composited) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), whole, 10000);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), pill, 10000);
+    m_client.setCompositorSelectionOwned(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), whole, 10000);
+    m_client.setCompositorSelectionOwned(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), pill, 10000);
+}
+
+QTEST_MAIN(tst_NotchWindow)
+#include "tst_NotchWindow.moc"
