@@ -110,7 +110,6 @@ void NotchRootView::observeTrack()
 
 void NotchRootView::observeIsInside()
 {
-    scheduleInteractivity(m_hover->isInside());
     if (m_hover->isInside() == m_seenIsInside) {
         return;
     }
@@ -140,6 +139,7 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
 
 void NotchRootView::pointerInsideDidChange(bool isInside)
 {
+    scheduleInteractivity(isInside);
     m_hovered = isInside;
     commit(&PillSprings::hoverSpring);
 }
@@ -245,45 +245,53 @@ void NotchRootView::paintEvent(QPaintEvent *)
 
 // --- Pointer -----------------------------------------------------------------------------
 
-PillHit NotchRootView::hitTest(QPointF viewPoint) const
+QPointF NotchRootView::toPill(QPointF viewPoint) const
 {
-    const PillLayout &layout = pillFrame().layout;
-    return hitTestPill(layout, viewToPill(width(), layout, viewPoint));
+    return viewToPill(width(), pillFrame().layout, viewPoint);
+}
+
+PillControls::Target NotchRootView::hitTest(QPointF viewPoint) const
+{
+    return PillControls::hitTest(pillFrame().layout.controlFrames(), toPill(viewPoint));
 }
 
 void NotchRootView::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton ? hitTest(event->position()) : PillHit::Outside;
-    event->setAccepted(m_pressed != PillHit::Outside);
+    using PillControls::Target;
+    m_pressed = event->button() == Qt::LeftButton ? hitTest(event->position()) : Target::None;
+    event->setAccepted(m_pressed != Target::None);
 }
 
 void NotchRootView::mouseReleaseEvent(QMouseEvent *event)
 {
+    using PillControls::Target;
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const PillHit pressed = std::exchange(m_pressed, PillHit::Outside);
-    if (pressed == PillHit::Outside || hitTest(event->position()) != pressed) {
+    const Target pressed = std::exchange(m_pressed, Target::None);
+    if (pressed == Target::None || hitTest(event->position()) != pressed) {
         return;
     }
-    switch (pressed) {
-    case PillHit::Content: toggleMinimized(); break;
-    case PillHit::CoverAnchor: tapCoverAnchor(); break;
-    case PillHit::Waveform: tapWaveform(); break;
-    case PillHit::Grabber: tapGrabber(); break;
-    case PillHit::Outside: break;
+    const PillControls::TapResult result
+        = PillControls::tap(pressed, { m_isMinimized, m_isArtExpanded });
+    if (result.togglesPlayback) {
+        m_nowPlaying->togglePlayPause();
+    }
+    if (result.changesState) {
+        m_isMinimized = result.flags.isMinimized;
+        m_isArtExpanded = result.flags.isArtExpanded;
+        commit(&PillSprings::morph);
     }
 }
 
 void NotchRootView::mouseMoveEvent(QMouseEvent *event)
 {
-    const PillLayout &layout = pillFrame().layout;
-    pointerMovedInPill(viewToPill(width(), layout, event->position()));
+    pointerMovedInPill(toPill(event->position()));
 }
 
 void NotchRootView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (hitTest(event->pos()) == PillHit::Outside) {
+    if (!pillFrame().layout.bounds().contains(toPill(event->pos()))) {
         event->ignore();
         return;
     }
@@ -301,19 +309,7 @@ void NotchRootView::scheduleInteractivity(bool interactive)
         Qt::QueuedConnection);
 }
 
-void NotchRootView::toggleMinimized()
-{
-    m_isMinimized = !m_isMinimized;
-    commit(&PillSprings::morph);
-}
-
-// --- Controls and cover art (filled in by the controls and art work) ----------------------
-
-void NotchRootView::tapCoverAnchor() { }
-
-void NotchRootView::tapWaveform() { }
-
-void NotchRootView::tapGrabber() { }
+// --- Controls and cover art (the cover's download and the art state arrive with the art work) ----------------------
 
 void NotchRootView::pointerMovedInPill(QPointF) { }
 

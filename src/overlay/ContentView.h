@@ -88,12 +88,9 @@ private:
     void commit(const SpringAnimation *animation);
     void animationFrame(double seconds);
     void repaintPill(const QRectF &before);
-    [[nodiscard]] PillHit hitTest(QPointF viewPoint) const;
+    [[nodiscard]] QPointF toPill(QPointF viewPoint) const;
+    [[nodiscard]] PillControls::Target hitTest(QPointF viewPoint) const;
 
-    void toggleMinimized();
-    void tapCoverAnchor();
-    void tapWaveform();
-    void tapGrabber();
     void pointerMovedInPill(QPointF pillPoint);
     void loadArtwork(const std::optional<QString> &url);
     [[nodiscard]] QSizeF artContentSize() const;
@@ -128,6 +125,6 @@ private:
     AnimationDriver m_driver;
     Deferral m_deferral;
     QPointer<PillContextMenu> m_menu;
-    PillHit m_pressed = PillHit::Outside;
+    PillControls::Target m_pressed = PillControls::Target::None;
     bool m_started = false;
 };

@@ -63,25 +63,16 @@ void placeTopRow(PillLayout &layout)
     }
 }
 
-PillHit hitTestPill(const PillLayout &layout, QPointF point)
+PillControls::Frames PillLayout::controlFrames() const
 {
-    if (!layout.bounds().contains(point)) {
-        return PillHit::Outside;
+    PillControls::Frames frames;
+    frames.glyph = waveform;
+    if (defaultContentOpacity > 0 && artContentOpacity <= 0) {
+        frames.content = bounds();
+        frames.coverAnchor = coverAnchor;
+        frames.grabber = grabber;
     }
-    if (layout.defaultContentOpacity > 0) {
-        const double w = waveformHitOutset;
-        if (layout.waveform.adjusted(-w, -w, w, w).contains(point)) {
-            return PillHit::Waveform;
-        }
-        const double g = grabberHitOutset;
-        if (layout.grabber && layout.grabber->adjusted(-g, -g, g, g).contains(point)) {
-            return PillHit::Grabber;
-        }
-        if (layout.coverAnchor.contains(point)) {
-            return PillHit::CoverAnchor;
-        }
-    }
-    return PillHit::Content;
+    return frames;
 }
 
 QRectF pillRectIn(double viewWidth, const PillLayout &layout)

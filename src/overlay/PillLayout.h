@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/NotchShape.h"
+#include "overlay/PillControls.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -23,10 +24,8 @@ inline constexpr double topRowSpacerMinimum = 28;
 inline constexpr double lineFontSize = 13;
 inline constexpr QSizeF coverAnchorSize { 19, 20 };
 inline constexpr QSizeF waveformSize { 16, 16 };
-inline constexpr double waveformHitOutset = 10;
 inline constexpr QSizeF grabberSize { 36, 5 };
 inline constexpr double grabberTopPadding = 2;
-inline constexpr double grabberHitOutset = 12;
 inline constexpr double hoverScale = 1.03;
 inline constexpr double pulseScale = 1.06;
 inline constexpr double shadowOpacity = 0.5;
@@ -64,6 +63,8 @@ struct PillLayout {
     std::optional<QRectF> grabber;
 
     [[nodiscard]] QRectF bounds() const { return { QPointF(0, 0), size }; }
+    // What takes the pointer in the compact and minimised states.
+    [[nodiscard]] PillControls::Frames controlFrames() const;
 
     friend bool operator==(const PillLayout &, const PillLayout &) = default;
 };
@@ -73,11 +74,6 @@ struct PillLayout {
 // The frames that depend only on the pill's width and the line's place, so that animated
 // widths move them along.
 void placeTopRow(PillLayout &layout);
-
-enum class PillHit { Outside, Content, CoverAnchor, Waveform, Grabber };
-
-// Hit test of a point given in the pill's own (unscaled) coordinates.
-[[nodiscard]] PillHit hitTestPill(const PillLayout &layout, QPointF point);
 
 // The pill's unscaled rectangle inside a view of `viewWidth`, centred at the top.
 [[nodiscard]] QRectF pillRectIn(double viewWidth, const PillLayout &layout);
