@@ -234,7 +234,12 @@ void NotchRootView::repaintPill(const QRectF &before)
 {
     const QRectF after = PillPainter::paintedBounds(width(), pillFrame().layout);
     update(before.united(after).toAlignedRect());
-    Q_EMIT silhouetteChanged();
+    const PillLayout &layout = pillFrame().layout;
+    if (layout.size != m_silhouetteSize || layout.scale != m_silhouetteScale) {
+        m_silhouetteSize = layout.size;
+        m_silhouetteScale = layout.scale;
+        Q_EMIT silhouetteChanged();
+    }
 }
 
 void NotchRootView::paintEvent(QPaintEvent *)

@@ -120,6 +120,9 @@ private:
     bool m_committedArtExpanded = false;
     bool m_hasCommitted = false;
 
+    QSizeF m_silhouetteSize;
+    double m_silhouetteScale = 0;
+
     PillAnimator m_animator;
     PillPainter m_painter;
     AnimationDriver m_driver;
