@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
     const double cpu = processCpuSeconds() - cpuStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const int steadyPaints = counter.paints - paintsBefore;
-    std::printf("steady line, %.1f s: %d paints (target 0), CPU %.3f%% of one core (target < 0.5%%)\n",
+    std::printf(
+        "steady line, %.1f s: %d paints (target 0), CPU %.3f%% of one core (target < 0.5%%)\n",
         seconds, steadyPaints, 100 * cpu / seconds);
     ok = ok && steadyPaints == 0 && cpu / seconds < 0.005;
 
@@ -137,9 +138,13 @@ int main(int argc, char *argv[])
         }
     }
     const double worst = *std::max_element(frameMs.cbegin(), frameMs.cend());
-    std::printf("line change frames: %lld, median %.3f ms, worst %.3f ms (target < 2 ms)\n",
-        static_cast<long long>(frameMs.size()), median(frameMs), worst);
-    ok = ok && median(frameMs) < 2;
+    QList<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 = sorted.at(sorted.size() * 99 / 100);
+    std::printf("line change frames: %lld, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
+                "(target < 2 ms)\n",
+        static_cast<long long>(frameMs.size()), median(frameMs), p99, worst);
+    ok = ok && p99 < 2;
 
     return ok ? 0 : 1;
 }

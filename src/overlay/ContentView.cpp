@@ -314,7 +314,8 @@ void NotchRootView::scheduleInteractivity(bool interactive)
         Qt::QueuedConnection);
 }
 
-// --- Controls and cover art (the cover's download and the art state arrive with the art work) ----------------------
+// --- Controls and cover art (the cover's download and the art state arrive with the art work)
+// ----------------------
 
 void NotchRootView::pointerMovedInPill(QPointF) { }
 

@@ -32,8 +32,8 @@ class PillAnimator
 public:
     PillAnimator();
 
-    void setTarget(const PillLayout &target, const QString &lineText,
-        const SpringAnimation *animation);
+    void setTarget(
+        const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
     void advance(double seconds);
     void settle();
 

@@ -15,14 +15,14 @@ PillLayout layoutPill(const PillLayoutInput &input)
     double contentHeight = topRowHeight;
     if (!input.isMinimized) {
         contentWidth = std::max(contentWidth, input.lineSize.width());
-        layout.line = QRectF(0, contentHeight + rowSpacing, input.lineSize.width(),
-            input.lineSize.height());
+        layout.line = QRectF(
+            0, contentHeight + rowSpacing, input.lineSize.width(), input.lineSize.height());
         contentHeight += rowSpacing + input.lineSize.height();
     }
     if (input.hovered) {
         contentWidth = std::max(contentWidth, grabberSize.width());
-        layout.grabber = QRectF(QPointF(0, contentHeight + rowSpacing + grabberTopPadding),
-            grabberSize);
+        layout.grabber
+            = QRectF(QPointF(0, contentHeight + rowSpacing + grabberTopPadding), grabberSize);
         contentHeight += rowSpacing + grabberTopPadding + grabberSize.height();
     }
     contentWidth = std::max(contentWidth, contentMinWidth);

@@ -14,6 +14,9 @@ const QColor lineColour = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
 constexpr double lineBlurRadius = 6;
 constexpr double lineLeastScale = 0.8;
 constexpr double shadowMargin = shadowRadius * 1.5 + shadowOffsetY + 2;
+// Past this distance from either end the outline is straight and the blur no longer reaches
+// the ends, so the shadow is the same in every column there.
+constexpr double shadowSideExtent = 8 + 12 + shadowRadius * 1.5 + 2;
 
 void blurLine(uchar *p, int count, int step, int radius, std::vector<int> &line)
 {
@@ -137,34 +140,47 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
 
 void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double amount)
 {
+    // The shadow is made for a short pill and its uniform middle stretched to the real width, so
+    // that a pill changing width does not blur a new image each frame.
+    const int margin = int(shadowMargin);
+    const int side = int(shadowSideExtent);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int radius = int(std::lround(shadowRadius * std::min(amount, 1.0) / 2)) * 2;
-    const QSize key(int(std::ceil(pillRect.width())), int(std::ceil(pillRect.height())));
-    if (m_shadow.isNull() || key != m_shadowKey || radius != m_shadowRadiusKey
+    const int height = int(std::ceil(pillRect.height()));
+    if (m_shadow.isNull() || height != m_shadowHeight || radius != m_shadowRadiusKey
         || dpr != m_shadowDpr) {
-        const int margin = int(shadowMargin);
-        QImage image(QSize(key.width() + 2 * margin, key.height() + 2 * margin) * dpr,
-            QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        const int width = 2 * side + 2;
+        // Black throughout, so blurring the coverage alone is enough.
+        QImage image(QSize(width + 2 * margin, height + 2 * margin) * dpr, QImage::Format_Alpha8);
+        image.fill(0);
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(dpr, dpr);
-            p.fillPath(shape.path(QRectF(margin, margin, key.width(), key.height())), Qt::black);
+            p.fillPath(shape.path(QRectF(margin, margin, width, height)), Qt::black);
         }
         blurImage(image, int(radius * dpr));
-        image.setDevicePixelRatio(dpr);
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
         m_shadow = image;
-        m_shadowKey = key;
+        m_shadowHeight = height;
         m_shadowRadiusKey = radius;
         m_shadowDpr = dpr;
     }
-    const double margin = double(int(shadowMargin));
+    const double top = pillRect.top() - margin + shadowOffsetY * amount;
+    const double h = height + 2 * margin;
+    const double edge = margin + side;
+    const int imageEdge = int(std::lround(edge * dpr));
+    const int imageHeight = m_shadow.height();
+    const int imageWidth = m_shadow.width();
     painter.save();
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
-    painter.drawImage(QPointF(pillRect.left() - margin, pillRect.top() - margin
-                                  + shadowOffsetY * amount),
-        m_shadow);
+    painter.drawImage(QRectF(pillRect.left() - margin, top, edge, h), m_shadow,
+        QRectF(0, 0, imageEdge, imageHeight));
+    painter.drawImage(QRectF(pillRect.left() - margin + edge, top,
+                          std::max(0.0, pillRect.width() + 2 * margin - 2 * edge), h),
+        m_shadow, QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
+    painter.drawImage(QRectF(pillRect.right() + margin - edge, top, edge, h), m_shadow,
+        QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
     painter.restore();
 }
 

@@ -40,7 +40,7 @@ private:
     QFont m_lineFont;
     QHash<QString, LineImages> m_lineCache;
     QImage m_shadow;
-    QSize m_shadowKey;
+    int m_shadowHeight = -1;
     int m_shadowRadiusKey = -1;
     qreal m_shadowDpr = 0;
 };

@@ -21,13 +21,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QString title = u"Night Drive"_s;
-        QTest::newRow("no track, idle") << false << title << Kind::Idle << -1 << u"No music playing"_s;
+        QTest::newRow("no track, idle")
+            << false << title << Kind::Idle << -1 << u"No music playing"_s;
         QTest::newRow("no track, lyrics still loaded")
             << false << title << Kind::Loaded << 1 << u"No music playing"_s;
         QTest::newRow("no track, still loading")
             << false << title << Kind::Loading << -1 << u"No music playing"_s;
-        QTest::newRow("loading") << true << title << Kind::Loading << -1 << u"Loading lyrics\u2026"_s;
-        QTest::newRow("before the first line") << true << title << Kind::Loaded << -1 << u"\u266A"_s;
+        QTest::newRow("loading") << true << title << Kind::Loading << -1
+                                 << u"Loading lyrics\u2026"_s;
+        QTest::newRow("before the first line")
+            << true << title << Kind::Loaded << -1 << u"\u266A"_s;
         QTest::newRow("first line") << true << title << Kind::Loaded << 0 << u"First light"_s;
         QTest::newRow("empty line") << true << title << Kind::Loaded << 1 << u"\u266A"_s;
         QTest::newRow("markdown-looking text verbatim")

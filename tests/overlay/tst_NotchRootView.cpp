@@ -88,6 +88,7 @@ private Q_SLOTS:
         if (startMinimized) {
             m_view->playStateDidChange(false, false);
             m_deferred.takeFirst()();
+            m_delays.clear();
             m_view->settleAnimations();
             QVERIFY(m_view->isMinimized());
         }

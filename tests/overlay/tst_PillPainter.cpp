@@ -126,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(alphaAt(r.image, 320, bottom + 60) < 3);
         // The grabber's faint handle.
         const QRectF handle = r.layout.grabber->translated(184, 0);
-        const QPointF centre((320 + (handle.center().x() - 320) * scale), handle.center().y() * scale);
+        const QPointF centre(
+            (320 + (handle.center().x() - 320) * scale), handle.center().y() * scale);
         const QRgb grabber = r.image.pixel(centre.toPoint());
         QVERIFY(qRed(grabber) > 20 && qRed(grabber) < 80);
     }

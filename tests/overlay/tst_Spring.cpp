@@ -63,7 +63,8 @@ private Q_SLOTS:
 
     void knownValues()
     {
-        // Unit response, damping 0.5, released from 1 at rest: e^(-pi t)(cos wd t + pi/wd sin wd t).
+        // Unit response, damping 0.5, released from 1 at rest: e^(-pi t)(cos wd t + pi/wd sin wd
+        // t).
         const Spring::Motion m = Spring::solve({ 1.0, 0.5 }, 1, 0, 0.5);
         QVERIFY(std::abs(m.displacement - (-0.1407)) < 1e-5);
         // Critically damped: e^(-w0 t)(1 + w0 t).
