@@ -1,2 +1,2 @@
-namespace settings {
+namespace {
 }
