@@ -4,10 +4,16 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringView>
+#include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
+
+class QNetworkReply;
 
 // One timed lyric line; every construction draws a fresh id.
 class LyricLine
@@ -28,7 +34,13 @@ private:
 };
 
 namespace LRCParser {
+// Lines carrying [mm:ss], [mm:ss.xx] or [mm:ss:xx] tags, sorted by time (stable); metadata and
+// untagged lines yield nothing.
 [[nodiscard]] QList<LyricLine> parse(const QString &text);
+} // namespace LRCParser
+
+namespace LrclibAPI {
+class Fetch;
 }
 
 class LyricsStore final : public QObject
@@ -83,5 +95,62 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    void setState(State state);
+
     State m_state;
+    std::optional<QString> m_currentTrackID;
+    QPointer<LrclibAPI::Fetch> m_fetch;
 };
+
+// The lyrics service's client: one GET per call, no cache, no retry, nothing logged.
+namespace LrclibAPI {
+
+inline constexpr QStringView baseAddress = u"https://lrclib.net";
+inline constexpr QStringView userAgent
+    = u"Quillhaven v0.1 (https://github.com/quillhaven/quillhaven)";
+inline constexpr std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
+
+// One request in flight. It ends exactly once with finished(), carrying loaded, plain, notFound
+// or failed, and deletes itself afterwards; hold it in a QPointer.
+class Fetch final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Fetch)
+
+public:
+    ~Fetch() override;
+
+    // Aborts the transfer; a fetch that has not ended yet ends at once with failed.
+    void cancel();
+
+    [[nodiscard]] bool isCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool isFinished() const { return m_finished; }
+    [[nodiscard]] const LyricsStore::State &result() const { return m_result; }
+
+Q_SIGNALS:
+    void finished(const LyricsStore::State &state);
+
+private:
+    friend Fetch *fetch(const Track &track);
+    Fetch();
+
+    void start(const Track &track);
+    void onDownloadProgress(qint64 received);
+    void onReplyFinished();
+    void finish(LyricsStore::State state);
+
+    QNetworkReply *m_reply = nullptr;
+    LyricsStore::State m_result = LyricsStore::State::failed();
+    bool m_cancelled = false;
+    bool m_finished = false;
+    bool m_tooLarge = false;
+};
+
+[[nodiscard]] Fetch *fetch(const Track &track);
+
+// Test seams: another origin (a loopback server) and a shorter transfer timeout. An empty
+// address and a zero timeout restore the defaults.
+void setBaseAddressForTesting(const QUrl &address);
+void setTransferTimeoutForTesting(std::chrono::milliseconds timeout);
+
+} // namespace LrclibAPI

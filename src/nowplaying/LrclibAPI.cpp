@@ -1,0 +1,281 @@
+#include "nowplaying/Lyrics.h"
+
+#include "platform/Network.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace LrclibAPI {
+
+namespace {
+
+using State = LyricsStore::State;
+
+// Lyrics are kilobytes; a body beyond this is not a reply of the service, and is never buffered.
+constexpr qint64 maximumBodyBytes = 16 * 1024 * 1024;
+
+QUrl g_baseAddressOverride;
+std::chrono::milliseconds g_timeoutOverride { 0 };
+
+QUrl baseUrl()
+{
+    return g_baseAddressOverride.isEmpty() ? QUrl(baseAddress.toString()) : g_baseAddressOverride;
+}
+
+// Truncated toward zero; a length that is not a finite number counts as 0, and one beyond the
+// 64-bit range is held at its end.
+qint64 wholeSeconds(double durationMs)
+{
+    const double seconds = std::trunc(durationMs / 1000);
+    if (!std::isfinite(seconds))
+        return seconds > 0 ? std::numeric_limits<qint64>::max()
+            : seconds < 0  ? std::numeric_limits<qint64>::min()
+                           : 0;
+    if (seconds >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (seconds < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(seconds);
+}
+
+// Every character but the unreserved ones is percent-encoded, so "&", "+", "#" and "=" inside a
+// value reach the service as they are.
+QByteArray queryItem(QStringView name, const QString &value)
+{
+    return QUrl::toPercentEncoding(name.toString()) + '=' + QUrl::toPercentEncoding(value);
+}
+
+QUrl requestUrl(const Track &track)
+{
+    QUrl url = baseUrl();
+    if (!url.isValid() || url.isRelative())
+        return {};
+    url.setPath(url.path() + u"/api/get"_s);
+    const QByteArray query = queryItem(u"track_name", track.title) + '&'
+        + queryItem(u"artist_name", track.artist) + '&' + queryItem(u"album_name", track.album)
+        + '&' + queryItem(u"duration", QString::number(wholeSeconds(track.durationMs)));
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+// A JSON text may come as UTF-8 (with or without a byte-order mark), UTF-16 or UTF-32; the
+// encoding shows in its first bytes.
+std::optional<QByteArray> asUtf8(const QByteArray &body)
+{
+    const auto byte = [&](qsizetype i) { return i < body.size() ? quint8(body[i]) : 0xffu; };
+    std::optional<QStringConverter::Encoding> encoding;
+    if (byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf)
+        return body.sliced(3);
+    if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xfe && byte(3) == 0xff)
+        encoding = QStringConverter::Utf32BE;
+    else if (byte(0) == 0xff && byte(1) == 0xfe && byte(2) == 0 && byte(3) == 0)
+        encoding = QStringConverter::Utf32LE;
+    else if (byte(0) == 0xfe && byte(1) == 0xff)
+        encoding = QStringConverter::Utf16BE;
+    else if (byte(0) == 0xff && byte(1) == 0xfe)
+        encoding = QStringConverter::Utf16LE;
+    else if (body.size() >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 0)
+        encoding = QStringConverter::Utf32BE;
+    else if (body.size() >= 4 && byte(1) == 0 && byte(2) == 0 && byte(3) == 0)
+        encoding = QStringConverter::Utf32LE;
+    else if (body.size() >= 2 && byte(0) == 0)
+        encoding = QStringConverter::Utf16BE;
+    else if (body.size() >= 2 && byte(1) == 0)
+        encoding = QStringConverter::Utf16LE;
+    if (!encoding)
+        return body;
+    QStringDecoder decoder(*encoding);
+    const QString text = decoder(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+struct Response {
+    std::optional<QString> syncedLyrics;
+    std::optional<QString> plainLyrics;
+};
+
+// Absent and null give no value; any other kind than a string fails the whole document.
+bool readText(const QJsonObject &object, QLatin1StringView key, std::optional<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+std::optional<Response> decode(const QByteArray &body)
+{
+    const std::optional<QByteArray> utf8 = asUtf8(body);
+    if (!utf8)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*utf8, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Response response;
+    if (!readText(object, "syncedLyrics"_L1, response.syncedLyrics)
+        || !readText(object, "plainLyrics"_L1, response.plainLyrics))
+        return std::nullopt;
+    return response;
+}
+
+State stateForBody(const QByteArray &body)
+{
+    const std::optional<Response> response = decode(body);
+    if (!response)
+        return State::failed();
+    if (response->syncedLyrics && !response->syncedLyrics->isEmpty()) {
+        QList<LyricLine> lines = LRCParser::parse(*response->syncedLyrics);
+        return lines.isEmpty() ? State::notFound() : State::loaded(std::move(lines));
+    }
+    if (response->plainLyrics && !response->plainLyrics->isEmpty())
+        return State::plain(*response->plainLyrics);
+    return State::notFound();
+}
+
+// The errors the network layer raises for an HTTP status it received; every other error is a
+// failed transfer (connection, TLS, timeout, cancellation, a body cut short, redirects).
+bool reportsStatusOnly(QNetworkReply::NetworkError error, int status)
+{
+    if (error == QNetworkReply::NoError)
+        return true;
+    if (status < 400)
+        return false;
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError: return true;
+    default: return false;
+    }
+}
+
+State stateForReply(QNetworkReply &reply)
+{
+    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid())
+        return State::failed();
+    const int status = statusAttribute.toInt();
+    if (!reportsStatusOnly(reply.error(), status))
+        return State::failed();
+    if (status == 404)
+        return State::notFound();
+    return stateForBody(reply.readAll());
+}
+
+} // namespace
+
+Fetch::Fetch() = default;
+
+Fetch::~Fetch()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply;
+    }
+}
+
+void Fetch::cancel()
+{
+    m_cancelled = true;
+    if (m_finished)
+        return;
+    if (m_reply)
+        m_reply->abort(); // ends through onReplyFinished
+    if (!m_finished)
+        finish(State::failed());
+}
+
+void Fetch::start(const Track &track)
+{
+    const QUrl url = requestUrl(track);
+    if (url.isEmpty()) {
+        // Reported on the next turn, so the caller can connect first.
+        QTimer::singleShot(0, this, [this] { finish(State::failed()); });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent.toString());
+    const auto timeout = g_timeoutOverride.count() > 0 ? g_timeoutOverride : transferTimeout;
+    request.setTransferTimeout(int(timeout.count()));
+
+    m_reply = platform::sharedNetworkAccessManager().get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &Fetch::onDownloadProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &Fetch::onReplyFinished);
+}
+
+void Fetch::onDownloadProgress(qint64 received)
+{
+    if (received <= maximumBodyBytes || m_tooLarge || !m_reply)
+        return;
+    m_tooLarge = true;
+    m_reply->abort();
+}
+
+void Fetch::onReplyFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    State state = m_tooLarge || m_cancelled ? State::failed() : stateForReply(*reply);
+    reply->deleteLater();
+    finish(std::move(state));
+}
+
+void Fetch::finish(LyricsStore::State state)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_result = std::move(state);
+    Q_EMIT finished(m_result);
+    deleteLater();
+}
+
+Fetch *fetch(const Track &track)
+{
+    auto *handle = new Fetch;
+    handle->start(track);
+    return handle;
+}
+
+void setBaseAddressForTesting(const QUrl &address)
+{
+    g_baseAddressOverride = address;
+}
+
+void setTransferTimeoutForTesting(std::chrono::milliseconds timeout)
+{
+    g_timeoutOverride = timeout;
+}
+
+} // namespace LrclibAPI

@@ -1,0 +1,176 @@
+#include "overlay/CoverArt.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace CoverArt {
+
+namespace {
+
+constexpr double CaptionPadding = 16;
+constexpr double CaptionSpacing = 2;
+constexpr int BackdropSide = 64;
+constexpr int BlurRadius = 2; // in backdrop pixels, three box passes
+
+QFont captionFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+const QFont &artistFont()
+{
+    static const QFont font = captionFont(11, QFont::Medium);
+    return font;
+}
+
+const QFont &titleFont()
+{
+    static const QFont font = captionFont(14, QFont::DemiBold);
+    return font;
+}
+
+// One horizontal box-blur pass over 32-bit pixels, clamped at the edges, written transposed
+// so that two calls blur both directions.
+QImage boxBlurTransposed(const QImage &source, int radius)
+{
+    const int w = source.width();
+    const int h = source.height();
+    QImage out(h, w, source.format());
+    const int window = 2 * radius + 1;
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        int sum[4] = {};
+        auto add = [&sum](QRgb p, int sign) {
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        for (int i = -radius; i <= radius; ++i)
+            add(row[std::clamp(i, 0, w - 1)], 1);
+        for (int x = 0; x < w; ++x) {
+            auto *column = reinterpret_cast<QRgb *>(out.scanLine(x));
+            column[y] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            add(row[std::min(x + radius + 1, w - 1)], 1);
+            add(row[std::max(x - radius, 0)], -1);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QColor placeholderColour()
+{
+    return QColor::fromRgbF(0.11f, 0.11f, 0.11f);
+}
+
+QRectF filledSource(QSizeF cover, QSizeF target)
+{
+    if (cover.isEmpty() || target.isEmpty())
+        return QRectF(QPointF(), cover);
+    const double scale = std::max(target.width() / cover.width(), target.height() / cover.height());
+    const QSizeF shown(target.width() / scale, target.height() / scale);
+    return QRectF(
+        QPointF((cover.width() - shown.width()) / 2, (cover.height() - shown.height()) / 2), shown);
+}
+
+QImage blurredBackdrop(const QImage &cover)
+{
+    if (cover.isNull())
+        return QImage();
+    const QRectF source = filledSource(cover.size(), QSizeF(1, 1));
+    QImage small
+        = cover.copy(source.toAlignedRect())
+              .scaled(BackdropSide, BackdropSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass)
+        small = boxBlurTransposed(boxBlurTransposed(small, BlurRadius), BlurRadius);
+    return small;
+}
+
+void paintCover(QPainter &painter, const QRectF &frame, const QImage &cover, double radius,
+    double scale, double degrees)
+{
+    if (frame.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre = frame.center();
+    painter.translate(centre);
+    painter.rotate(degrees);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    QPainterPath clip;
+    clip.addRoundedRect(frame, radius, radius);
+    if (cover.isNull()) {
+        painter.fillPath(clip, placeholderColour());
+    } else {
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.drawImage(frame, cover, filledSource(cover.size(), frame.size()));
+    }
+    painter.restore();
+}
+
+double captionHeight()
+{
+    return CaptionPadding + QFontMetricsF(artistFont()).height() + CaptionSpacing
+        + QFontMetricsF(titleFont()).height() + CaptionPadding;
+}
+
+void paintCaption(QPainter &painter, const QRectF &coverFrame, double radius,
+    const QImage &backdrop, const QString &artist, const QString &title)
+{
+    const double height = std::min(captionHeight(), coverFrame.height());
+    const QRectF band(coverFrame.left(), coverFrame.bottom() - height, coverFrame.width(), height);
+    if (band.isEmpty())
+        return;
+
+    // Square top corners, the cover's rounded ones at the bottom.
+    QPainterPath shape;
+    shape.addRoundedRect(band.adjusted(0, -radius, 0, 0), radius, radius);
+    QPainterPath top;
+    top.addRect(band.adjusted(0, -radius, 0, -height));
+    shape = shape.subtracted(top);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(shape, Qt::IntersectClip);
+    if (!backdrop.isNull())
+        painter.drawImage(coverFrame, backdrop);
+    else
+        painter.fillRect(band, placeholderColour());
+    // The dark, slightly grey veil of a heads-up panel, then the caption's own shade.
+    painter.fillRect(band, QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.45f));
+    painter.fillRect(band, QColor::fromRgbF(0, 0, 0, 0.2f));
+
+    const double textWidth = std::max(0.0, band.width() - 2 * CaptionPadding);
+    const QFontMetricsF artistMetrics(artistFont());
+    const QFontMetricsF titleMetrics(titleFont());
+    const QRectF artistLine(band.left() + CaptionPadding, band.top() + CaptionPadding, textWidth,
+        artistMetrics.height());
+    const QRectF titleLine(
+        artistLine.left(), artistLine.bottom() + CaptionSpacing, textWidth, titleMetrics.height());
+
+    painter.setFont(artistFont());
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.75f));
+    painter.drawText(artistLine, Qt::AlignCenter | Qt::TextSingleLine,
+        artistMetrics.elidedText(artist, Qt::ElideRight, textWidth));
+    painter.setFont(titleFont());
+    painter.setPen(Qt::white);
+    painter.drawText(titleLine, Qt::AlignCenter | Qt::TextSingleLine,
+        titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
+    painter.restore();
+}
+
+} // namespace CoverArt

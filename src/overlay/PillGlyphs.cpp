@@ -1,0 +1,108 @@
+#include "overlay/PillGlyphs.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PillGlyphs {
+
+namespace {
+
+// Bar heights as fractions of the frame's height, leading to trailing.
+constexpr std::array<double, WaveformBarCount> BarHeights { 0.38, 0.72, 1.0, 0.6, 0.3 };
+constexpr double BarWidth = 2.0 / 16.0; // of the frame's width
+constexpr double PlayAspect = 10.0 / 12.0; // width over height
+constexpr double PauseAspect = 9.0 / 12.0;
+
+QRectF fitted(const QRectF &frame, double aspect)
+{
+    QSizeF size(frame.height() * aspect, frame.height());
+    if (size.width() > frame.width())
+        size = QSizeF(frame.width(), frame.width() / aspect);
+    QRectF box(QPointF(), size);
+    box.moveCenter(frame.center());
+    return box;
+}
+
+} // namespace
+
+std::array<QPainterPath, WaveformBarCount> waveformBars(const QRectF &frame)
+{
+    std::array<QPainterPath, WaveformBarCount> bars;
+    const double width = frame.width() * BarWidth;
+    const double gap = (frame.width() - WaveformBarCount * width) / (WaveformBarCount - 1);
+    for (int i = 0; i < WaveformBarCount; ++i) {
+        const double height = frame.height() * BarHeights.at(i);
+        const QRectF bar(
+            frame.left() + i * (width + gap), frame.center().y() - height / 2, width, height);
+        bars.at(i).addRoundedRect(bar, width / 2, width / 2);
+    }
+    return bars;
+}
+
+QPainterPath playTriangle(const QRectF &frame)
+{
+    const QRectF box = fitted(frame, PlayAspect);
+    // Slightly softened corners, so the small triangle does not look sharp-edged when scaled.
+    const double r = box.width() * 0.08;
+    QPainterPath path;
+    path.moveTo(box.left(), box.top() + r);
+    path.quadTo(box.left(), box.top(), box.left() + r, box.top() + r * 0.6);
+    path.lineTo(box.right() - r, box.center().y() - r * 0.6);
+    path.quadTo(box.right(), box.center().y(), box.right() - r, box.center().y() + r * 0.6);
+    path.lineTo(box.left() + r, box.bottom() - r * 0.6);
+    path.quadTo(box.left(), box.bottom(), box.left(), box.bottom() - r);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath pausePair(const QRectF &frame)
+{
+    const QRectF box = fitted(frame, PauseAspect);
+    const double bar = box.width() * 0.34;
+    const double r = bar * 0.25;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box.left(), box.top(), bar, box.height()), r, r);
+    path.addRoundedRect(QRectF(box.right() - bar, box.top(), bar, box.height()), r, r);
+    return path;
+}
+
+std::array<double, WaveformBarCount> WaveformEffect::barLevels(double seconds)
+{
+    // The lit position runs from before the first bar to past the last one, then rests, so
+    // every bar rises and falls once per cycle and the loop has a visible start.
+    const double phase = std::fmod(std::max(seconds, 0.0), CycleSeconds) / StepSeconds - 1.0;
+    std::array<double, WaveformBarCount> levels {};
+    for (int i = 0; i < WaveformBarCount; ++i) {
+        const double lit = std::clamp(1.0 - std::abs(phase - i), 0.0, 1.0);
+        levels.at(i) = DimLevel + (1.0 - DimLevel) * lit;
+    }
+    return levels;
+}
+
+void paint(
+    QPainter &painter, const QRectF &frame, bool isPlaying, bool hovered, double effectSeconds)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (hovered) {
+        const QRectF symbol
+            = QRectF(0, 0, 10, 16).translated(frame.center() - QPointF(5, 8) + QPointF(-0.2, 0));
+        painter.setOpacity(painter.opacity() * 0.8);
+        painter.fillPath(isPlaying ? pausePair(symbol) : playTriangle(symbol), Qt::white);
+    } else {
+        const auto bars = waveformBars(frame);
+        const double base = painter.opacity() * (isPlaying ? 0.9 : 0.4);
+        const auto levels = isPlaying ? WaveformEffect::barLevels(effectSeconds)
+                                      : std::array<double, WaveformBarCount> { 1, 1, 1, 1, 1 };
+        for (int i = 0; i < WaveformBarCount; ++i) {
+            painter.setOpacity(base * levels.at(i));
+            painter.fillPath(bars.at(i), Qt::white);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace PillGlyphs
