@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -137,14 +138,23 @@ private Q_SLOTS:
 
     void closingDoesNotQuit()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
-        SettingsWindow *window = openSettingsWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->close();
+        // Runs the application's own loop, which would end if the window's closing quit it.
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        bool survived = false;
+        QTimer::singleShot(0, qApp, [&survived] {
+            SettingsWindow *window = openSettingsWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->close();
+            // A quit would be handled before this timer is due.
+            QTimer::singleShot(100, qApp, [&survived] {
+                survived = true;
+                QCoreApplication::exit(0);
+            });
+        });
+        QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(survived);
         QTRY_VERIFY(!SettingsWindow::current());
-        QCoreApplication::processEvents();
-        QCOMPARE(aboutToQuit.size(), 0);
     }
 
 private:
