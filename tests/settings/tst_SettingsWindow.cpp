@@ -1,6 +1,8 @@
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdateChecker.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,6 +40,15 @@ class tst_SettingsWindow final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The General tab checks for updates when shown: never against the real feed.
+        QVERIFY(m_feed.listen());
+        m_feed.setResponse(
+            { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
+        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+    }
+
     void cleanup()
     {
         if (SettingsWindow *window = SettingsWindow::current())
@@ -158,6 +169,8 @@ private Q_SLOTS:
     }
 
 private:
+    LoopbackHttpServer m_feed;
+
     static void expectShown(SettingsWindow *window, SettingsTab tab)
     {
         const SettingsTab other
