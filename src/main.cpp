@@ -1,10 +1,7 @@
-#include <QApplication>
+#include "overlay/QuillhavenApp.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillhaven"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLHAVEN_VERSION));
-    QApplication::setQuitOnLastWindowClosed(false);
-    return QApplication::exec();
+    QuillhavenApp::main(argc, argv);
+    return 0;
 }

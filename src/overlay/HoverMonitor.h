@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QSizeF>
+
+#include <memory>
+#include <optional>
 
 // Whether the pointer is over the pill's zone at the top centre of the chosen screen.
 // `isInside` is written (and signalled) only when it changes.
@@ -14,6 +18,7 @@ public:
     explicit HoverMonitor(QObject *parent = nullptr);
     ~HoverMonitor() override;
 
+    // Installs the global and the local pointer monitor (removing earlier ones) and evaluates.
     void start();
     void stop();
 
@@ -23,10 +28,18 @@ public:
     [[nodiscard]] QSizeF currentSize() const { return m_currentSize; }
     void setCurrentSize(QSizeF size) { m_currentSize = size; }
 
+    // The zone for the current size on the chosen screen, in the upward global convention;
+    // none without a screen.
+    [[nodiscard]] std::optional<QRectF> zone() const;
+
 Q_SIGNALS:
     void isInsideChanged();
 
 private:
+    void evaluate();
+
     bool m_isInside = false;
     QSizeF m_currentSize { 280, 59 };
+    std::unique_ptr<QObject> m_globalMonitor;
+    std::unique_ptr<QObject> m_localMonitor;
 };

@@ -1,0 +1,155 @@
+#include "overlay/NotchWindow.h"
+
+#include "overlay/ContentView.h"
+#include "overlay/HoverMonitor.h"
+#include "overlay/NotchGeometry.h"
+#include "platform/Desktop.h"
+#include "platform/WindowShape.h"
+
+#include <QGuiApplication>
+#include <QPolygonF>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+FirstMouseHostingView::FirstMouseHostingView(QWidget *rootView, QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(rootView);
+}
+
+FirstMouseHostingView::~FirstMouseHostingView() = default;
+
+NotchWindow::NotchWindow()
+    : QWidget(nullptr,
+        Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+            | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , m_rootView(new NotchRootView)
+    , m_hostingView(new FirstMouseHostingView(m_rootView, this))
+    , m_stacking([this](unsigned window) { return isOwnWindow(window); })
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setWindowTitle(u"Quillhaven"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_hostingView);
+
+    connect(m_rootView, &NotchRootView::ignoresMouseEventsRequested, this,
+        &NotchWindow::setIgnoresMouseEvents);
+    connect(m_rootView, &NotchRootView::silhouetteChanged, this, &NotchWindow::applyShapes);
+    // The silhouette follows the root view's size, which the layout settles late.
+    m_rootView->installEventFilter(this);
+    connect(&m_compositor, &platform::CompositorWatch::isActiveChanged, this,
+        &NotchWindow::applyShapes);
+
+    // Bursts of stacking changes raise the window once.
+    m_raise.setSingleShot(true);
+    m_raise.setInterval(0);
+    connect(&m_raise, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            raise();
+    });
+    connect(&m_stacking, &platform::StackingWatch::coveredByAnotherWindow, &m_raise,
+        qOverload<>(&QTimer::start));
+
+    // The native window exists from here on, so that it is click-through before it is mapped.
+    winId();
+}
+
+NotchWindow::~NotchWindow() = default;
+
+void NotchWindow::show()
+{
+    repositionToNotch();
+    QWidget::show();
+    raise();
+}
+
+void NotchWindow::repositionToNotch()
+{
+    const platform::ScreenList screens = platform::desktop().screens();
+    const std::optional<platform::Screen> screen = platform::overlayScreen(screens);
+    if (!screen)
+        return;
+    const QRectF frame = platform::fromYUp(
+        notchgeometry::windowFrame(platform::toYUp(screen->geometry, screens)), screens);
+    setGeometry(
+        qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
+    applyShapes();
+    update();
+}
+
+void NotchWindow::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignoresMouseEvents = ignores;
+    applyShapes();
+}
+
+bool NotchWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WinIdChange) {
+        m_stacking.setWatchedWindow(unsigned(internalWinId()));
+        applyShapes();
+    }
+    return handled;
+}
+
+bool NotchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rootView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        applyShapes();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotchWindow::applyShapes()
+{
+    QWindow *window = windowHandle();
+    if (window == nullptr || window->handle() == nullptr)
+        return;
+
+    if (m_ignoresMouseEvents) {
+        QRegion zone;
+        const platform::ScreenList screens = platform::desktop().screens();
+        if (const std::optional<QRectF> global = m_rootView->hoverMonitor().zone()) {
+            const QRectF frame = platform::toYUp(QRectF(geometry()), screens);
+            zone = QRegion(notchgeometry::inWindow(*global, frame).toAlignedRect());
+        }
+        platform::setInputShape(*window, zone);
+    } else {
+        platform::resetInputShape(*window);
+    }
+
+    if (m_compositor.isActive()) {
+        platform::resetBoundingShape(*window);
+    } else {
+        // Without a compositor nothing is translucent: the window is cut to what it draws.
+        const QPoint offset = m_rootView->mapTo(this, QPoint(0, 0));
+        const QPolygon outline
+            = m_rootView->silhouette().translated(offset).toFillPolygon().toPolygon();
+        platform::setBoundingShape(*window, QRegion(outline, Qt::WindingFill));
+    }
+}
+
+bool NotchWindow::isOwnWindow(unsigned window) const
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (const QWindow *w : windows) {
+        if (w->handle() != nullptr && unsigned(w->winId()) == window)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "overlay/AppDelegate.h"
+
+// The application: its delegate, and the run from the process entry until the user quits.
+class QuillhavenApp final
+{
+    Q_DISABLE_COPY_MOVE(QuillhavenApp)
+
+public:
+    QuillhavenApp();
+    ~QuillhavenApp();
+
+    [[nodiscard]] AppDelegate &appDelegate() { return m_appDelegate; }
+
+    // Creates the application object and this structure, and runs until the application quits.
+    static int main(int argc, char *argv[]);
+
+private:
+    AppDelegate m_appDelegate;
+};
