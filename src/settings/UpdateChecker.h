@@ -69,6 +69,10 @@ public:
 
     [[nodiscard]] const State &state() const { return m_state; }
 
+    // Where later checks read the feed; tests point the shared checker at a loopback server.
+    [[nodiscard]] const QUrl &feedUrl() const { return m_feedUrl; }
+    void setFeedUrl(QUrl feedUrl) { m_feedUrl = std::move(feedUrl); }
+
     // Starts a check on the GUI thread and returns at once. The returned handle belongs to the
     // checker: it reports the end of this check and lets its caller cancel it (a cancelled
     // check ends failed, like any other failed one); keep it in a QPointer.

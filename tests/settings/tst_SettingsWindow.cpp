@@ -1,11 +1,14 @@
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdateChecker.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,15 @@ class tst_SettingsWindow final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The General tab checks for updates when shown: never against the real feed.
+        QVERIFY(m_feed.listen());
+        m_feed.setResponse(
+            { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
+        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+    }
+
     void cleanup()
     {
         if (SettingsWindow *window = SettingsWindow::current())
@@ -137,17 +149,28 @@ private Q_SLOTS:
 
     void closingDoesNotQuit()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
-        SettingsWindow *window = openSettingsWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->close();
+        // Runs the application's own loop, which would end if the window's closing quit it.
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        bool survived = false;
+        QTimer::singleShot(0, qApp, [&survived] {
+            SettingsWindow *window = openSettingsWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->close();
+            // A quit would be handled before this timer is due.
+            QTimer::singleShot(100, qApp, [&survived] {
+                survived = true;
+                QCoreApplication::exit(0);
+            });
+        });
+        QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(survived);
         QTRY_VERIFY(!SettingsWindow::current());
-        QCoreApplication::processEvents();
-        QCOMPARE(aboutToQuit.size(), 0);
     }
 
 private:
+    LoopbackHttpServer m_feed;
+
     static void expectShown(SettingsWindow *window, SettingsTab tab)
     {
         const SettingsTab other
