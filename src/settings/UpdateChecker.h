@@ -62,6 +62,9 @@ public:
 
     // Created on first use, reading AppInfo::updateFeedURL(); never released.
     [[nodiscard]] static UpdateChecker *shared();
+    // Tests make shared() answer a checker of their own (one reading a loopback feed), so that
+    // the views built on it never reach the real feed; none brings back the real one.
+    static void setSharedForTesting(UpdateChecker *checker);
 
     // A checker of its own feed, for tests.
     explicit UpdateChecker(QUrl feedUrl, QObject *parent = nullptr);

@@ -1,12 +1,17 @@
+#include "platform/SystemLog.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdateChecker.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +41,32 @@ class tst_SettingsWindow final : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<LoopbackHttpServer> m_feed;
+    std::unique_ptr<UpdateChecker> m_checker;
+
 private Q_SLOTS:
+    // The General tab checks for updates whenever it is shown: against a loopback feed here.
+    void initTestCase()
+    {
+        platform::setSystemLogSink([](const QString &) {});
+        m_feed = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_feed->listen());
+        m_feed->setResponse({ 200, "application/json",
+            "{\"version\": \"0\", \"url\": \"https://example.com/q.zip\"}", {} });
+        m_checker
+            = std::make_unique<UpdateChecker>(m_feed->baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        UpdateChecker::setSharedForTesting(m_checker.get());
+    }
+
+    void cleanupTestCase()
+    {
+        UpdateChecker::setSharedForTesting(nullptr);
+        m_checker.reset();
+        m_feed.reset();
+        platform::setSystemLogSink({});
+    }
+
     void cleanup()
     {
         if (SettingsWindow *window = SettingsWindow::current())
