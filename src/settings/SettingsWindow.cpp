@@ -2,8 +2,10 @@
 
 #include "settings/SettingsView.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +54,8 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The application lives on in its overlay after this window closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setPalette(darkPalette());
     setAutoFillBackground(true);
 
@@ -76,8 +80,16 @@ SettingsWindow *SettingsWindow::current()
 SettingsWindow *openSettingsWindow()
 {
     QPointer<SettingsWindow> &window = openWindow();
-    if (!window)
+    if (!window) {
         window = new SettingsWindow;
+        // A new window opens in the middle of the screen, as a settings window does.
+        window->adjustSize();
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
     window->show();
     window->raise();
     window->activateWindow();

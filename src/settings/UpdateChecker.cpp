@@ -92,27 +92,10 @@ UpdateChecker::State UpdateChecker::State::available(Release release)
     return state;
 }
 
-namespace {
-
-UpdateChecker *&sharedForTesting()
-{
-    static UpdateChecker *checker = nullptr;
-    return checker;
-}
-
-} // namespace
-
 UpdateChecker *UpdateChecker::shared()
 {
-    if (UpdateChecker *replacement = sharedForTesting())
-        return replacement;
     static auto *const checker = new UpdateChecker(AppInfo::updateFeedURL());
     return checker;
-}
-
-void UpdateChecker::setSharedForTesting(UpdateChecker *checker)
-{
-    sharedForTesting() = checker;
 }
 
 UpdateChecker::UpdateChecker(QUrl feedUrl, QObject *parent)

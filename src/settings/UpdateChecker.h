@@ -62,15 +62,16 @@ public:
 
     // Created on first use, reading AppInfo::updateFeedURL(); never released.
     [[nodiscard]] static UpdateChecker *shared();
-    // Tests make shared() answer a checker of their own (one reading a loopback feed), so that
-    // the views built on it never reach the real feed; none brings back the real one.
-    static void setSharedForTesting(UpdateChecker *checker);
 
     // A checker of its own feed, for tests.
     explicit UpdateChecker(QUrl feedUrl, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
     [[nodiscard]] const State &state() const { return m_state; }
+
+    // Where later checks read the feed; tests point the shared checker at a loopback server.
+    [[nodiscard]] const QUrl &feedUrl() const { return m_feedUrl; }
+    void setFeedUrl(QUrl feedUrl) { m_feedUrl = std::move(feedUrl); }
 
     // Starts a check on the GUI thread and returns at once. The returned handle belongs to the
     // checker: it reports the end of this check and lets its caller cancel it (a cancelled

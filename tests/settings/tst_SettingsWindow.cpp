@@ -1,4 +1,3 @@
-#include "platform/SystemLog.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
@@ -9,9 +8,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -41,30 +39,14 @@ class tst_SettingsWindow final : public QObject
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<LoopbackHttpServer> m_feed;
-    std::unique_ptr<UpdateChecker> m_checker;
-
 private Q_SLOTS:
-    // The General tab checks for updates whenever it is shown: against a loopback feed here.
     void initTestCase()
     {
-        platform::setSystemLogSink([](const QString &) {});
-        m_feed = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_feed->listen());
-        m_feed->setResponse({ 200, "application/json",
-            "{\"version\": \"0\", \"url\": \"https://example.com/q.zip\"}", {} });
-        m_checker
-            = std::make_unique<UpdateChecker>(m_feed->baseUrl().resolved(QUrl(u"/latest.json"_s)));
-        UpdateChecker::setSharedForTesting(m_checker.get());
-    }
-
-    void cleanupTestCase()
-    {
-        UpdateChecker::setSharedForTesting(nullptr);
-        m_checker.reset();
-        m_feed.reset();
-        platform::setSystemLogSink({});
+        // The General tab checks for updates when shown: never against the real feed.
+        QVERIFY(m_feed.listen());
+        m_feed.setResponse(
+            { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
+        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
     }
 
     void cleanup()
@@ -167,17 +149,28 @@ private Q_SLOTS:
 
     void closingDoesNotQuit()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
-        SettingsWindow *window = openSettingsWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->close();
+        // Runs the application's own loop, which would end if the window's closing quit it.
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        bool survived = false;
+        QTimer::singleShot(0, qApp, [&survived] {
+            SettingsWindow *window = openSettingsWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->close();
+            // A quit would be handled before this timer is due.
+            QTimer::singleShot(100, qApp, [&survived] {
+                survived = true;
+                QCoreApplication::exit(0);
+            });
+        });
+        QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(survived);
         QTRY_VERIFY(!SettingsWindow::current());
-        QCoreApplication::processEvents();
-        QCOMPARE(aboutToQuit.size(), 0);
     }
 
 private:
+    LoopbackHttpServer m_feed;
+
     static void expectShown(SettingsWindow *window, SettingsTab tab)
     {
         const SettingsTab other

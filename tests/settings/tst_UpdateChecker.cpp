@@ -1,5 +1,6 @@
 #include "platform/Network.h"
 #include "platform/SystemLog.h"
+#include "settings/AppInfo.h"
 #include "settings/ApplicationVersion.h"
 #include "settings/LinkOpener.h"
 #include "settings/UpdateChecker.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
         QCOMPARE(m_checker->state(), UpdateChecker::State::idle());
         QCOMPARE(UpdateChecker::shared(), UpdateChecker::shared());
         QCOMPARE(UpdateChecker::shared()->state().kind(), Kind::Idle);
+        QCOMPARE(UpdateChecker::shared()->feedUrl(), AppInfo::updateFeedURL());
     }
 
     void outcomes_data()
