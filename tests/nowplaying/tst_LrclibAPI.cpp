@@ -16,6 +16,9 @@ using Behaviour = LoopbackHttpServer::Behaviour;
 
 namespace {
 
+// Generous: the machine may be busy with many tests at once.
+constexpr int waitMs = 20000;
+
 Track song(const QString &title = u"Song"_s, double durationMs = 215999)
 {
     return Track {
@@ -30,7 +33,7 @@ LoopbackHttpServer::Response reply(
 }
 
 // Runs one fetch to its end; `finishedCount` tells whether it ended exactly once.
-void fetchInto(const Track &track, State &out, int timeoutMs = 20000)
+void fetchInto(const Track &track, State &out)
 {
     QPointer<LrclibAPI::Fetch> fetch = LrclibAPI::fetch(track);
     int finishedCount = 0;
@@ -38,10 +41,10 @@ void fetchInto(const Track &track, State &out, int timeoutMs = 20000)
         out = state;
         ++finishedCount;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(finishedCount > 0, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(finishedCount > 0, waitMs);
     QCOMPARE(finishedCount, 1);
     QCOMPARE(out.kind() == Kind::Idle || out.kind() == Kind::Loading, false);
-    QTRY_VERIFY(fetch.isNull()); // deletes itself once it has told
+    QTRY_VERIFY_WITH_TIMEOUT(fetch.isNull(), waitMs); // deletes itself once it has told
 }
 
 } // namespace
@@ -352,7 +355,7 @@ private Q_SLOTS:
         QList<State> results;
         connect(fetch, &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { results.append(state); });
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         QVERIFY(!fetch->isFinished());
 
         fetch->cancel();
@@ -360,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(results, QList<State> { State::failed() });
         fetch->cancel();
         QCOMPARE(results.size(), 1);
-        QTRY_VERIFY(fetch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(fetch.isNull(), waitMs);
     }
 
     void cancelAfterEnd()
@@ -372,9 +375,9 @@ private Q_SLOTS:
             ++finished;
             fetch->cancel(); // a late cancellation changes nothing
         });
-        QTRY_COMPARE(finished, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, waitMs);
         QVERIFY(fetch.isNull() || fetch->result() == State::plain(u"done"_s));
-        QTRY_VERIFY(fetch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(fetch.isNull(), waitMs);
         QCOMPARE(finished, 1);
     }
 
@@ -436,7 +439,7 @@ private Q_SLOTS:
             connect(LrclibAPI::fetch(song(title)), &LrclibAPI::Fetch::finished, this,
                 [&](const State &state) { results.append(state); });
         }
-        QTRY_COMPARE(results.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, waitMs);
         QCOMPARE(results, (QList<State> { State::plain(u"fast"_s), State::plain(u"slow"_s) }));
     }
 

@@ -14,6 +14,9 @@ using Kind = State::Kind;
 
 namespace {
 
+// Generous: the machine may be busy with many tests at once.
+constexpr int waitMs = 20000;
+
 Track track(const QString &title)
 {
     return Track { .title = title,
@@ -75,7 +78,7 @@ private Q_SLOTS:
     {
         m_store->load(track(u"A"_s));
         QCOMPARE(m_seen, QList<State> { State::loading() });
-        QTRY_COMPARE(m_store->state(), State::plain(u"A"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::plain(u"A"_s), waitMs);
 
         Track again = track(u"A"_s);
         again.durationMs = 1;
@@ -90,7 +93,7 @@ private Q_SLOTS:
     {
         m_replies.insert(u"A"_s, { "<html>busy</html>", 0 });
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_store->state(), State::failed());
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::failed(), waitMs);
         m_replies.clear();
         m_store->load(track(u"A"_s));
         QCOMPARE(m_store->state(), State::failed());
@@ -104,10 +107,10 @@ private Q_SLOTS:
         m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
         m_replies.insert(u"B"_s, { plainBody(u"B"_s), 600 });
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         m_store->load(track(u"B"_s));
         QCOMPARE(m_seen, (QList<State> { State::loading(), State::loading() }));
-        QTRY_COMPARE(m_store->state(), State::plain(u"B"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::plain(u"B"_s), waitMs);
         QCOMPARE(
             m_seen, (QList<State> { State::loading(), State::loading(), State::plain(u"B"_s) }));
     }
@@ -117,7 +120,7 @@ private Q_SLOTS:
         m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
         m_replies.insert(u"later"_s, { plainBody(u"later"_s), 600 });
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         m_store->clear();
         QCOMPARE(m_store->state(), State::idle());
 
@@ -125,7 +128,7 @@ private Q_SLOTS:
         State later;
         connect(LrclibAPI::fetch(track(u"later"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
-        QTRY_COMPARE(later, State::plain(u"later"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"later"_s), waitMs);
         QCOMPARE(m_store->state(), State::idle());
         QCOMPARE(m_seen, (QList<State> { State::loading(), State::idle() }));
     }
@@ -133,11 +136,11 @@ private Q_SLOTS:
     void clearThenSameTrackRequestsAgain()
     {
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_store->state(), State::plain(u"A"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::plain(u"A"_s), waitMs);
         m_store->clear();
         m_store->clear(); // every write notifies, also an equal one
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_store->state(), State::plain(u"A"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::plain(u"A"_s), waitMs);
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(m_seen,
             (QList<State> { State::loading(), State::plain(u"A"_s), State::idle(), State::idle(),
@@ -148,13 +151,13 @@ private Q_SLOTS:
     {
         m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
         m_store->load(track(u"A"_s));
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         m_store.reset();
         State later;
         connect(LrclibAPI::fetch(track(u"B"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
-        QTRY_COMPARE(later, State::plain(u"B"_s));
-        QTRY_COMPARE(m_server->requests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"B"_s), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, waitMs);
     }
 
     void activeIndex_data()
@@ -191,7 +194,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"" + synced + "\"}", 0 });
         m_store->load(track(u"S"_s));
-        QTRY_COMPARE(m_store->state().kind(), Kind::Loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), Kind::Loaded, waitMs);
         const std::optional<qsizetype> index = m_store->activeIndex(position);
         QCOMPARE(index.has_value(), expected >= 0);
         if (index)
@@ -202,7 +205,7 @@ private Q_SLOTS:
     {
         m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"[00:01]a\\n[00:02]b\"}", 0 });
         m_store->load(track(u"S"_s));
-        QTRY_COMPARE(m_store->state().kind(), Kind::Loaded);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), Kind::Loaded, waitMs);
         QCOMPARE(m_store->lines().size(), 2);
         QCOMPARE(&m_store->lines(), &m_store->state().lines());
         const QList<LyricLine> copy = m_store->lines();
@@ -226,7 +229,7 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         m_replies.insert(u"S"_s, { body, body.isEmpty() ? 60000 : 0 });
         m_store->load(track(u"S"_s));
-        QTRY_COMPARE(m_store->state().kind(), kind);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), kind, waitMs);
         for (double position : { -1.0, 0.0, 1.0, 1e9, std::nan("") })
             QCOMPARE(m_store->activeIndex(position), std::nullopt);
         QVERIFY(m_store->lines().isEmpty());
