@@ -2,9 +2,12 @@
 // server, the real overlay window on a private X server.
 #include "nowplaying/Lyrics.h"
 #include "overlay/ContentView.h"
+#include "overlay/HoverMonitor.h"
 #include "overlay/NotchWindow.h"
+#include "platform/CompositorWatch.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QPalette>
 #include <QProcess>
@@ -76,6 +79,30 @@ QImage screenshot(const QString &name)
     return image;
 }
 
+// Moves the pointer through XTEST, as a hand on the mouse would (a warp raises no raw motion).
+bool movePointerBy(int dx, int dy)
+{
+    return QProcess::execute(u"xdotool"_s,
+               { u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) })
+        == 0;
+}
+
+bool click()
+{
+    return QProcess::execute(u"xdotool"_s, { u"click"_s, u"1"_s }) == 0;
+}
+
+void showDesktop(QWidget &desktop)
+{
+    desktop.setWindowFlag(Qt::FramelessWindowHint);
+    desktop.setAutoFillBackground(true);
+    QPalette palette = desktop.palette();
+    palette.setColor(QPalette::Window, desktopColour);
+    desktop.setPalette(palette);
+    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    desktop.show();
+}
+
 } // namespace
 
 class tst_PillEndToEnd : public QObject
@@ -101,13 +128,7 @@ private Q_SLOTS:
 
         // A light desktop behind, so the pill's outline shows against something.
         QWidget desktop;
-        desktop.setWindowFlag(Qt::FramelessWindowHint);
-        desktop.setAutoFillBackground(true);
-        QPalette palette = desktop.palette();
-        palette.setColor(QPalette::Window, desktopColour);
-        desktop.setPalette(palette);
-        desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        desktop.show();
+        showDesktop(desktop);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
         NotchWindow window;
@@ -149,6 +170,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
         QCOMPARE(view.lyrics().state().kind(), LyricsStore::State::Kind::Idle);
         LrclibAPI::setBaseAddressForTesting({});
+    }
+
+    void growsUnderThePointerAndTakesTheClick()
+    {
+        if (composited()) {
+            platform::CompositorWatch compositor;
+            QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
+        }
+        QWidget desktop;
+        showDesktop(desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        NotchWindow window;
+        window.show();
+        NotchRootView &view = window.rootView();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(view.currentLineText(), u"No music playing"_s);
+
+        // From the middle of the screen up onto the pill.
+        QCursor::setPos(640, 400);
+        QVERIFY(movePointerBy(0, -380));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
+        QCOMPARE(view.pillLayout().scale, 1.03);
+        QVERIFY(view.pillLayout().grabber);
+        // The pointer monitor's zone follows the laid-out size, not the drawn one.
+        QCOMPARE(view.hoverMonitor().currentSize(), view.pillLayout().size);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        const QImage hovered = screenshot(name(u"hovered"_s));
+        const int bottom = int(view.pillLayout().size.height() * 1.03);
+        QCOMPARE(hovered.pixel(640, bottom - 3), qRgb(0, 0, 0));
+        if (composited()) {
+            // The shadow darkens the desktop under the pill.
+            QVERIFY(qGray(hovered.pixel(640, bottom + 8)) < qGray(desktopColour.rgb()) - 10);
+        } else {
+            QCOMPARE(hovered.pixel(640, bottom + 8), desktopColour.rgb());
+        }
+
+        // A click on the content minimises the pill; the pointer stays, so does the grabber.
+        QVERIFY(click());
+        QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(view.pillLayout().size, QSizeF(272, 48));
+        screenshot(name(u"hovered-minimised"_s));
+
+        // Leaving shrinks it back to the plain minimised pill and lets clicks through again.
+        QVERIFY(movePointerBy(0, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
+        QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
+        QVERIFY(view.isMinimized());
+    }
+
+private:
+    static bool composited() { return qEnvironmentVariableIsSet("QUILLHAVEN_COMPOSITED"); }
+    static QString name(const QString &base)
+    {
+        return composited() ? base + u"-composited"_s : base;
     }
 };
 
