@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -338,6 +339,20 @@ private Q_SLOTS:
             for (int x = 0; x < image.width() && !anyWhite; ++x)
                 anyWhite = image.pixelColor(x, y) == QColor(Qt::white);
         QVERIFY(anyWhite);
+    }
+
+    // Last: it ends the event loop of the test application.
+    void quitEndsTheApplication()
+    {
+        auto view = makeView();
+        view->show();
+        QTimer::singleShot(0, view->quitButton(),
+            [&view] { QTest::mouseClick(view->quitButton(), Qt::LeftButton); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(20000);
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 
