@@ -1,0 +1,89 @@
+#include "overlay/PillLayout.h"
+
+#include <algorithm>
+
+using namespace PillMetrics;
+
+PillLayout layoutPill(const PillLayoutInput &input)
+{
+    PillLayout layout;
+    layout.scale = (input.hovered ? hoverScale : 1.0) * (input.playPulse ? pulseScale : 1.0);
+    layout.shadow = input.hovered ? 1 : 0;
+
+    // The stack of rows: the strut under the top row, the line, the grabber.
+    double contentWidth = 1;
+    double contentHeight = topRowHeight;
+    if (!input.isMinimized) {
+        contentWidth = std::max(contentWidth, input.lineSize.width());
+        layout.line = QRectF(
+            0, contentHeight + rowSpacing, input.lineSize.width(), input.lineSize.height());
+        contentHeight += rowSpacing + input.lineSize.height();
+    }
+    if (input.hovered) {
+        contentWidth = std::max(contentWidth, grabberSize.width());
+        layout.grabber
+            = QRectF(QPointF(0, contentHeight + rowSpacing + grabberTopPadding), grabberSize);
+        contentHeight += rowSpacing + grabberTopPadding + grabberSize.height();
+    }
+    contentWidth = std::max(contentWidth, contentMinWidth);
+
+    const double bottom = input.isMinimized ? minimizedBottomPadding : compactBottomPadding;
+    const QSizeF defaultSize(
+        contentWidth + 2 * horizontalPadding, topPadding + contentHeight + bottom);
+    if (layout.line) {
+        layout.line->translate(0, topPadding);
+    }
+    if (layout.grabber) {
+        layout.grabber->translate(0, topPadding);
+    }
+
+    if (input.isArtExpanded) {
+        layout.size = input.artContentSize;
+        layout.defaultContentOpacity = 0;
+        layout.artContentOpacity = 1;
+    } else {
+        layout.size = defaultSize;
+    }
+    placeTopRow(layout);
+    return layout;
+}
+
+void placeTopRow(PillLayout &layout)
+{
+    const double width = layout.size.width();
+    layout.coverAnchor = QRectF(QPointF(horizontalPadding, topPadding), coverAnchorSize);
+    layout.waveform = QRectF(QPointF(width - horizontalPadding - waveformSize.width(),
+                                 topPadding + (topRowHeight - waveformSize.height()) / 2),
+        waveformSize);
+    if (layout.line) {
+        layout.line->moveLeft((width - layout.line->width()) / 2);
+    }
+    if (layout.grabber) {
+        layout.grabber->moveLeft((width - layout.grabber->width()) / 2);
+    }
+}
+
+PillControls::Frames PillLayout::controlFrames() const
+{
+    PillControls::Frames frames;
+    frames.glyph = waveform;
+    if (defaultContentOpacity > 0 && artContentOpacity <= 0) {
+        frames.content = bounds();
+        frames.coverAnchor = coverAnchor;
+        frames.grabber = grabber;
+    }
+    return frames;
+}
+
+QRectF pillRectIn(double viewWidth, const PillLayout &layout)
+{
+    return { QPointF((viewWidth - layout.size.width()) / 2, 0), layout.size };
+}
+
+QPointF viewToPill(double viewWidth, const PillLayout &layout, QPointF point)
+{
+    const double centre = viewWidth / 2;
+    const double scale = layout.scale > 0 ? layout.scale : 1;
+    const QPointF unscaled(centre + (point.x() - centre) / scale, point.y() / scale);
+    return unscaled - pillRectIn(viewWidth, layout).topLeft();
+}
