@@ -2,6 +2,8 @@
 
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
+#include "overlay/ArtworkLoader.h"
+#include "overlay/CoverArt.h"
 #include "overlay/CurrentLine.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
@@ -32,6 +34,26 @@ NotchRootView::NotchRootView(QWidget *parent)
     font.setPixelSize(int(PillMetrics::lineFontSize));
     font.setWeight(QFont::Medium);
     m_painter.setLineFont(font);
+    font.setPixelSize(int(PillMetrics::artLineFontSize));
+    font.setWeight(QFont::DemiBold);
+    m_painter.setArtLineFont(font);
+
+    m_artwork = new ArtworkLoader(this);
+    connect(m_artwork, &ArtworkLoader::imageChanged, this, &NotchRootView::coverDidChange);
+    m_waveformClock = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid()) {
+            clock.start();
+        }
+        return clock.nsecsElapsed();
+    };
+    // A small repaint of the glyph, about thirty times a second, only while the highlight runs.
+    m_waveformTimer.setInterval(33);
+    connect(&m_waveformTimer, &QTimer::timeout, this, [this] {
+        update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+    });
+    connect(
+        m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::updateWaveformAnimation);
 
     m_seenTrack = m_nowPlaying->track();
     m_seenIsPlaying = m_nowPlaying->isPlaying();
@@ -135,6 +157,10 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
         m_lyrics->clear();
     }
     refreshLine();
+    // The caption names the track.
+    if (m_isArtExpanded) {
+        update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+    }
 }
 
 void NotchRootView::pointerInsideDidChange(bool isInside)
@@ -142,6 +168,10 @@ void NotchRootView::pointerInsideDidChange(bool isInside)
     scheduleInteractivity(isInside);
     m_hovered = isInside;
     commit(&PillSprings::hoverSpring);
+    if (!isInside) {
+        // Out of the zone the pointer is over no control; the window may hear no leave.
+        pointerMovedInPill(std::nullopt);
+    }
 }
 
 void NotchRootView::playStateDidChange(bool isPlaying, bool pointerInside)
@@ -177,6 +207,8 @@ void NotchRootView::refreshLine()
     m_lineText = std::move(text);
     const QFontMetricsF metrics(m_painter.lineFont());
     m_lineSize = QSizeF(metrics.horizontalAdvance(m_lineText), metrics.height());
+    const QFontMetricsF artMetrics(m_painter.artLineFont());
+    m_artLineSize = QSizeF(artMetrics.horizontalAdvance(m_lineText), artMetrics.height());
     if (m_hasCommitted) {
         commit(nullptr);
     }
@@ -192,7 +224,10 @@ void NotchRootView::commit(const SpringAnimation *animation)
     input.playPulse = m_playPulse;
     input.isArtExpanded = m_isArtExpanded;
     input.lineSize = m_lineSize;
-    input.artContentSize = artContentSize();
+    input.artContentSize = artContentSize(QFontMetricsF(m_painter.artLineFont()).height());
+    input.artLineSize = m_artLineSize;
+    input.coverHovered = m_coverHovered;
+    input.grabberHovered = m_grabberHovered;
     const PillLayout target = layoutPill(input);
 
     const bool keyed = m_lineText != m_committedLineText || m_isMinimized != m_committedMinimized
@@ -245,7 +280,7 @@ void NotchRootView::repaintPill(const QRectF &before)
 void NotchRootView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_painter.paint(painter, width(), pillFrame());
+    m_painter.paint(painter, width(), pillFrame(), scene());
 }
 
 // --- Pointer -----------------------------------------------------------------------------
@@ -294,6 +329,12 @@ void NotchRootView::mouseMoveEvent(QMouseEvent *event)
     pointerMovedInPill(toPill(event->position()));
 }
 
+void NotchRootView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    pointerMovedInPill(std::nullopt);
+}
+
 void NotchRootView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!pillFrame().layout.bounds().contains(toPill(event->pos()))) {
@@ -314,14 +355,66 @@ void NotchRootView::scheduleInteractivity(bool interactive)
         Qt::QueuedConnection);
 }
 
-// --- Controls and cover art (the cover's download and the art state arrive with the art work)
-// ----------------------
+// --- Controls and cover art --------------------------------------------------------------
 
-void NotchRootView::pointerMovedInPill(QPointF) { }
-
-void NotchRootView::loadArtwork(const std::optional<QString> &) { }
-
-QSizeF NotchRootView::artContentSize() const
+void NotchRootView::pointerMovedInPill(std::optional<QPointF> pillPoint)
 {
-    return { 352, 420 };
+    const PillControls::Hover next = PillControls::hover(pillFrame().layout.controlFrames(),
+        pillPoint, { m_coverHovered, m_waveformHovered, m_grabberHovered });
+    if (next.glyph != m_waveformHovered) {
+        // The glyph swaps at once, whatever else animates.
+        m_waveformHovered = next.glyph;
+        updateWaveformAnimation();
+    }
+    if (next.cover != m_coverHovered || next.grabber != m_grabberHovered) {
+        m_coverHovered = next.cover;
+        m_grabberHovered = next.grabber;
+        commit(&PillSprings::hoverSpring);
+    }
+}
+
+void NotchRootView::updateWaveformAnimation()
+{
+    const bool animating = m_nowPlaying->isPlaying() && !m_waveformHovered;
+    if (animating != m_waveformTimer.isActive()) {
+        if (animating) {
+            m_waveformTimer.start();
+        } else {
+            m_waveformTimer.stop();
+        }
+    }
+    update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+}
+
+void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)
+{
+    m_waveformClock = std::move(clock);
+}
+
+void NotchRootView::loadArtwork(const std::optional<QString> &url)
+{
+    m_artwork->load(url);
+}
+
+void NotchRootView::coverDidChange()
+{
+    m_coverImage = m_artwork->image();
+    m_coverLevels = CoverArt::levels(m_coverImage);
+    m_coverBackdrop = CoverArt::blurredBackdrop(m_coverImage);
+    update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+}
+
+PillScene NotchRootView::scene() const
+{
+    PillScene scene;
+    scene.isPlaying = m_nowPlaying->isPlaying();
+    scene.waveformHovered = m_waveformHovered;
+    scene.waveformSeconds = double(m_waveformClock()) / 1e9;
+    scene.cover = m_coverLevels;
+    scene.coverBackdrop = m_coverBackdrop;
+    if (const std::optional<Track> &track = m_nowPlaying->track()) {
+        scene.artist = track->artist;
+        scene.title = track->title;
+    }
+    return scene;
 }
