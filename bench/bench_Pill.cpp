@@ -4,11 +4,13 @@
 #include "nowplaying/NowPlaying.h"
 #include "overlay/ContentView.h"
 #include "overlay/PillPainter.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,8 +49,57 @@ protected:
 void runFor(int milliseconds)
 {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The fake player's command-line driver: one command a line, one answer a line.
+class Player
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
+        return m_process.waitForStarted(10000) && readLine() == "ready";
+    }
+    bool command(const QString &line)
+    {
+        m_process.write(line.toUtf8() + '\n');
+        return readLine().startsWith("ok");
+    }
+    ~Player()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000)) {
+                return {};
+            }
+        }
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        runFor(20);
+    }
+    return true;
 }
 
 double median(QList<double> values)
@@ -64,35 +115,53 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     bool ok = true;
 
-    // 1. A steady line: twenty notifications a second for ten seconds.
+    // 1. A steady line while the player plays: the poller reads once a second and advances
+    // the position twenty times a second, for ten seconds.
+    LoopbackHttpServer lyrics;
+    if (!lyrics.listen()) {
+        std::printf("no loopback server\n");
+        return 1;
+    }
+    lyrics.setResponse({ .body = "{\"syncedLyrics\":\"[00:01.00]A line that stays a while\\n"
+                                 "[01:00.00]The next one\"}" });
+    LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
+    Player player;
+    if (!player.start()
+        || !player.command(u"track\ttitle=Steady\tartist=Bench\talbum=Marks\tlength=215000"_s)
+        || !player.command(u"seek 2"_s) || !player.command(u"play"_s)) {
+        std::printf("the fake player did not start\n");
+        return 1;
+    }
+
     NotchRootView view;
     view.resize(640, 540);
     view.show();
     PaintCounter counter;
     counter.sinceFirst.start();
     view.installEventFilter(&counter);
-    runFor(500);
-    view.settleAnimations();
-    runFor(200);
+    if (!waitFor(
+            [&view] { return view.currentLineText() == u"A line that stays a while"_s; }, 15000)) {
+        std::printf("the line never showed: \"%s\"\n", qPrintable(view.currentLineText()));
+        return 1;
+    }
+    waitFor([&view] { return !view.isAnimating(); }, 5000);
+    runFor(300);
     const int paintsBefore = counter.paints;
+    int notifications = 0;
+    QObject::connect(&view.nowPlaying(), &NowPlaying::positionSecChanged, &view,
+        [&notifications] { ++notifications; });
 
-    QTimer notifications;
-    notifications.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&notifications, &QTimer::timeout, &view,
-        [&view] { Q_EMIT view.nowPlaying().positionSecChanged(); });
     const double cpuStart = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    notifications.start(50);
     runFor(10000);
-    notifications.stop();
     const double cpu = processCpuSeconds() - cpuStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const int steadyPaints = counter.paints - paintsBefore;
-    std::printf(
-        "steady line, %.1f s: %d paints (target 0), CPU %.3f%% of one core (target < 0.5%%)\n",
-        seconds, steadyPaints, 100 * cpu / seconds);
-    ok = ok && steadyPaints == 0 && cpu / seconds < 0.005;
+    std::printf("steady line, %.1f s, %d position notifications: %d paints (target 0), CPU "
+                "%.3f%% of one core, poller included (target < 0.5%%)\n",
+        seconds, notifications, steadyPaints, 100 * cpu / seconds);
+    ok = ok && steadyPaints == 0 && notifications > 150 && cpu / seconds < 0.005;
 
     // 2. The frames of an animation: how many the driver produces per second.
     counter.stamps.clear();

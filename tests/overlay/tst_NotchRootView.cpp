@@ -214,8 +214,9 @@ private Q_SLOTS:
     void quitItemEndsTheApplication()
     {
         PillContextMenu menu;
-        QCOMPARE(menu.actions().size(), 1);
-        QCOMPARE(menu.actions().first()->text(), u"Quit Quillhaven"_s);
+        QCOMPARE(menu.actions().size(), 3);
+        QCOMPARE(menu.actions().last(), menu.quitAction());
+        QCOMPARE(menu.quitAction()->text(), u"Quit Quillhaven"_s);
         QTimer::singleShot(0, menu.quitAction(), &QAction::trigger);
         QTimer failsafe;
         failsafe.setSingleShot(true);
