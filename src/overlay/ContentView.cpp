@@ -7,6 +7,7 @@
 #include "overlay/CurrentLine.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
+#include "overlay/PillGlyphs.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -47,10 +50,12 @@ NotchRootView::NotchRootView(QWidget *parent)
         }
         return clock.nsecsElapsed();
     };
-    // A small repaint of the glyph, about thirty times a second, only while the highlight runs.
-    m_waveformTimer.setInterval(33);
+    // A small repaint of the glyph at each step of its highlight, only while the highlight runs.
+    m_waveformTimer.setSingleShot(true);
+    m_waveformTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waveformTimer, &QTimer::timeout, this, [this] {
         update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+        scheduleWaveformStep();
     });
     connect(
         m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::updateWaveformAnimation);
@@ -277,9 +282,16 @@ void NotchRootView::repaintPill(const QRectF &before)
     }
 }
 
-void NotchRootView::paintEvent(QPaintEvent *)
+void NotchRootView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const QRect glyphs = PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
+    if (!isAnimating() && glyphs.contains(event->rect())) {
+        // The waveform's highlight loops over a steady pill: only the glyph changed.
+        painter.setClipRect(glyphs);
+        m_painter.paintWaveforms(painter, width(), pillFrame(), scene());
+        return;
+    }
     m_painter.paint(painter, width(), pillFrame(), scene());
 }
 
@@ -375,15 +387,27 @@ void NotchRootView::pointerMovedInPill(std::optional<QPointF> pillPoint)
 
 void NotchRootView::updateWaveformAnimation()
 {
-    const bool animating = m_nowPlaying->isPlaying() && !m_waveformHovered;
-    if (animating != m_waveformTimer.isActive()) {
-        if (animating) {
-            m_waveformTimer.start();
-        } else {
-            m_waveformTimer.stop();
-        }
+    // The play state is written on every read of the player; the glyph changes far less.
+    const bool isPlaying = m_nowPlaying->isPlaying();
+    if (isPlaying == m_waveformShowsPlaying && m_waveformHovered == m_waveformShowsHovered) {
+        return;
+    }
+    m_waveformShowsPlaying = isPlaying;
+    m_waveformShowsHovered = m_waveformHovered;
+    if (isPlaying && !m_waveformHovered) {
+        scheduleWaveformStep();
+    } else {
+        m_waveformTimer.stop();
     }
     update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+}
+
+void NotchRootView::scheduleWaveformStep()
+{
+    const double now = double(m_waveformClock()) / 1e9;
+    const double wait = PillGlyphs::WaveformEffect::secondsToNextStep(now);
+    // Just past the step's start, so that the repaint reads the new step.
+    m_waveformTimer.start(int(std::ceil(wait * 1000)) + 1);
 }
 
 void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)

@@ -109,6 +109,7 @@ private:
     void loadArtwork(const std::optional<QString> &url);
     void coverDidChange();
     void updateWaveformAnimation();
+    void scheduleWaveformStep();
     [[nodiscard]] PillScene scene() const;
 
     NowPlaying *m_nowPlaying;
@@ -153,5 +154,7 @@ private:
     QList<QImage> m_coverLevels;
     QImage m_coverBackdrop;
     QTimer m_waveformTimer;
+    bool m_waveformShowsPlaying = false;
+    bool m_waveformShowsHovered = false;
     AnimationDriver::Clock m_waveformClock;
 };

@@ -178,6 +178,29 @@ void PillPainter::paint(
     painter.restore();
 }
 
+void PillPainter::paintWaveforms(
+    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    painter.save();
+    painter.fillRect(waveformBounds(viewWidth, layout), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(viewWidth / 2, 0);
+    painter.scale(layout.scale, layout.scale);
+    painter.translate(-viewWidth / 2, 0);
+    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    for (const auto &[opacity, glyph] :
+        { std::pair { layout.defaultContentOpacity, layout.waveform },
+            std::pair { layout.artContentOpacity, layout.art.waveform } }) {
+        if (opacity > 0) {
+            painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+            PillGlyphs::paint(painter, glyph.translated(origin), scene.isPlaying,
+                scene.waveformHovered, scene.waveformSeconds);
+        }
+    }
+    painter.restore();
+}
+
 void PillPainter::paintArtContent(
     QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene)
 {

@@ -37,6 +37,11 @@ public:
     void paint(
         QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene = {});
 
+    // Only the play-state glyphs, over the pill's black: enough for a repaint within
+    // waveformBounds() while nothing else moves.
+    void paintWaveforms(
+        QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene);
+
     // Where the play-state glyphs are drawn in view coordinates, at most one per content; the
     // only part that changes while the waveform's highlight loops.
     [[nodiscard]] static QRectF waveformBounds(double viewWidth, const PillLayout &layout);
