@@ -191,7 +191,8 @@ void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const Pill
     if (phase >= 0.999 && phase <= 1.001) {
         painter.setFont(m_lineFont);
         painter.setPen(lineColour);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+        painter.drawText(rect,
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line.text);
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
@@ -240,7 +241,7 @@ const PillPainter::LineImages &PillPainter::lineImages(const QString &text, qrea
         p.setFont(m_lineFont);
         p.setPen(lineColour);
         p.drawText(QRectF(QPointF(margin, margin), textSize),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
     images.blurred = images.sharp.copy();
     blurImage(images.blurred, int(lineBlurRadius * dpr));
