@@ -222,13 +222,15 @@ int main(int argc, char *argv[])
             frameMs.append(double(frame.nsecsElapsed()) / 1e6);
         }
     }
-    const double worst = *std::max_element(frameMs.cbegin(), frameMs.cend());
+    const auto worstAt = std::max_element(frameMs.cbegin(), frameMs.cend());
+    const double worst = *worstAt;
     QList<double> sorted = frameMs;
     std::sort(sorted.begin(), sorted.end());
     const double p99 = sorted.at(sorted.size() * 99 / 100);
     std::printf("line change frames: %lld, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
-                "(target < 2 ms)\n",
-        static_cast<long long>(frameMs.size()), median(frameMs), p99, worst);
+                "(frame %lld) (target < 2 ms)\n",
+        static_cast<long long>(frameMs.size()), median(frameMs), p99, worst,
+        static_cast<long long>(worstAt - frameMs.cbegin()));
     ok = ok && p99 < 2;
 
     return ok ? 0 : 1;

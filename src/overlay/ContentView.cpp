@@ -75,7 +75,15 @@ NotchRootView::NotchRootView(QWidget *parent)
     commit(nullptr);
 }
 
-NotchRootView::~NotchRootView() = default;
+NotchRootView::~NotchRootView()
+{
+    // The owned objects outlive this view's members while the widget tears its children down;
+    // nothing they say on the way out may reach a handler.
+    for (QObject *owned : { static_cast<QObject *>(m_nowPlaying), static_cast<QObject *>(m_lyrics),
+             static_cast<QObject *>(m_hover) }) {
+        disconnect(owned, nullptr, this, nullptr);
+    }
+}
 
 NowPlaying &NotchRootView::nowPlaying() const
 {

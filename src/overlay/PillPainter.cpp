@@ -298,7 +298,8 @@ void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const Pill
     if (phase >= 0.999 && phase <= 1.001) {
         painter.setFont(style.font);
         painter.setPen(lineColour);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.drawText(
+            rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
@@ -348,7 +349,7 @@ const PillPainter::LineImages &PillPainter::lineImages(
         p.setFont(style.font);
         p.setPen(lineColour);
         p.drawText(QRectF(QPointF(margin, margin), textSize),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
     images.blurred = images.sharp.copy();
     blurImage(images.blurred, int(lineBlurRadius * dpr));

@@ -119,22 +119,26 @@ private Q_SLOTS:
 
     void checkForUpdatesOpensAClosedWindowOnGeneral()
     {
+        using Kind = UpdateChecker::State::Kind;
         SettingsRouter::shared()->setSelectedTab(SettingsTab::About);
-        PillContextMenu::Actions actions = PillContextMenu::applicationActions();
-        PillContextMenu menu(actions);
+        PillContextMenu menu(PillContextMenu::applicationActions());
         m_feed.clearRequests();
-        QSignalSpy states(UpdateChecker::shared(), &UpdateChecker::stateChanged);
+        QList<Kind> kinds;
+        QMetaObject::Connection noting
+            = connect(UpdateChecker::shared(), &UpdateChecker::stateChanged, this,
+                [&kinds] { kinds << UpdateChecker::shared()->state().kind(); });
         menu.checkForUpdatesAction()->trigger();
 
         SettingsWindow *window = SettingsWindow::current();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->view()->page(SettingsTab::General)->isVisible());
-        // The item's own check, and the General tab's when it checks on showing.
-        QCOMPARE(UpdateChecker::shared()->state().kind(), UpdateChecker::State::Kind::Checking);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            UpdateChecker::shared()->state().kind(), UpdateChecker::State::Kind::UpToDate, 10000);
-        QVERIFY(!m_feed.requests().isEmpty());
+        // Two checks at once: the General tab's on showing, and the item's own.
+        QCOMPARE(kinds, (QList<Kind> { Kind::Checking, Kind::Checking }));
+        QTRY_COMPARE_WITH_TIMEOUT(kinds.size(), 4, 10000);
+        QCOMPARE(kinds.mid(2), (QList<Kind> { Kind::UpToDate, Kind::UpToDate }));
+        QCOMPARE(m_feed.requests().size(), 2);
+        disconnect(noting);
     }
 
     void quitEndsTheApplication()
