@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTimer>
@@ -28,17 +29,25 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Counts paints, and apart from them those of the play-state glyph alone, whose highlight
+// steps a few times a second while the player plays.
 class PaintCounter final : public QObject
 {
 public:
     int paints = 0;
+    int glyphPaints = 0;
     QElapsedTimer sinceFirst;
     QList<qint64> stamps;
+    std::function<QRect()> glyphs;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
+            if (glyphs && glyphs().contains(static_cast<QPaintEvent *>(event)->rect())) {
+                ++glyphPaints;
+                return false;
+            }
             ++paints;
             stamps.append(sinceFirst.nsecsElapsed());
         }
@@ -138,6 +147,9 @@ int main(int argc, char *argv[])
     view.show();
     PaintCounter counter;
     counter.sinceFirst.start();
+    counter.glyphs = [&view] {
+        return PillPainter::waveformBounds(view.width(), view.pillFrame().layout).toAlignedRect();
+    };
     view.installEventFilter(&counter);
     if (!waitFor(
             [&view] { return view.currentLineText() == u"A line that stays a while"_s; }, 15000)) {
@@ -147,6 +159,7 @@ int main(int argc, char *argv[])
     waitFor([&view] { return !view.isAnimating(); }, 5000);
     runFor(300);
     const int paintsBefore = counter.paints;
+    const int glyphPaintsBefore = counter.glyphPaints;
     int notifications = 0;
     QObject::connect(&view.nowPlaying(), &NowPlaying::positionSecChanged, &view,
         [&notifications] { ++notifications; });
@@ -158,10 +171,13 @@ int main(int argc, char *argv[])
     const double cpu = processCpuSeconds() - cpuStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const int steadyPaints = counter.paints - paintsBefore;
-    std::printf("steady line, %.1f s, %d position notifications: %d paints (target 0), CPU "
-                "%.3f%% of one core, poller included (target < 0.5%%)\n",
-        seconds, notifications, steadyPaints, 100 * cpu / seconds);
-    ok = ok && steadyPaints == 0 && notifications > 150 && cpu / seconds < 0.005;
+    const int glyphPaints = counter.glyphPaints - glyphPaintsBefore;
+    std::printf("steady line, %.1f s, %d position notifications: %d paints beyond the glyph "
+                "(target 0), %d of the glyph's highlight (target <= 6 a second), CPU %.3f%% of "
+                "one core, poller included (target < 0.5%%)\n",
+        seconds, notifications, steadyPaints, glyphPaints, 100 * cpu / seconds);
+    ok = ok && steadyPaints == 0 && glyphPaints <= 6 * seconds && notifications > 150
+        && cpu / seconds < 0.005;
 
     // 2. The frames of an animation: how many the driver produces per second.
     counter.stamps.clear();
@@ -206,13 +222,15 @@ int main(int argc, char *argv[])
             frameMs.append(double(frame.nsecsElapsed()) / 1e6);
         }
     }
-    const double worst = *std::max_element(frameMs.cbegin(), frameMs.cend());
+    const auto worstAt = std::max_element(frameMs.cbegin(), frameMs.cend());
+    const double worst = *worstAt;
     QList<double> sorted = frameMs;
     std::sort(sorted.begin(), sorted.end());
     const double p99 = sorted.at(sorted.size() * 99 / 100);
     std::printf("line change frames: %lld, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
-                "(target < 2 ms)\n",
-        static_cast<long long>(frameMs.size()), median(frameMs), p99, worst);
+                "(frame %lld) (target < 2 ms)\n",
+        static_cast<long long>(frameMs.size()), median(frameMs), p99, worst,
+        static_cast<long long>(worstAt - frameMs.cbegin()));
     ok = ok && p99 < 2;
 
     return ok ? 0 : 1;

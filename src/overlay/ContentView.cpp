@@ -2,9 +2,12 @@
 
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
+#include "overlay/ArtworkLoader.h"
+#include "overlay/CoverArt.h"
 #include "overlay/CurrentLine.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
+#include "overlay/PillGlyphs.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -13,6 +16,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -32,6 +37,28 @@ NotchRootView::NotchRootView(QWidget *parent)
     font.setPixelSize(int(PillMetrics::lineFontSize));
     font.setWeight(QFont::Medium);
     m_painter.setLineFont(font);
+    font.setPixelSize(int(PillMetrics::artLineFontSize));
+    font.setWeight(QFont::DemiBold);
+    m_painter.setArtLineFont(font);
+
+    m_artwork = new ArtworkLoader(this);
+    connect(m_artwork, &ArtworkLoader::imageChanged, this, &NotchRootView::coverDidChange);
+    m_waveformClock = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid()) {
+            clock.start();
+        }
+        return clock.nsecsElapsed();
+    };
+    // A small repaint of the glyph at each step of its highlight, only while the highlight runs.
+    m_waveformTimer.setSingleShot(true);
+    m_waveformTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_waveformTimer, &QTimer::timeout, this, [this] {
+        update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+        scheduleWaveformStep();
+    });
+    connect(
+        m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::updateWaveformAnimation);
 
     m_seenTrack = m_nowPlaying->track();
     m_seenIsPlaying = m_nowPlaying->isPlaying();
@@ -48,7 +75,15 @@ NotchRootView::NotchRootView(QWidget *parent)
     commit(nullptr);
 }
 
-NotchRootView::~NotchRootView() = default;
+NotchRootView::~NotchRootView()
+{
+    // The owned objects outlive this view's members while the widget tears its children down;
+    // nothing they say on the way out may reach a handler.
+    for (QObject *owned : { static_cast<QObject *>(m_nowPlaying), static_cast<QObject *>(m_lyrics),
+             static_cast<QObject *>(m_hover) }) {
+        disconnect(owned, nullptr, this, nullptr);
+    }
+}
 
 NowPlaying &NotchRootView::nowPlaying() const
 {
@@ -135,6 +170,10 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
         m_lyrics->clear();
     }
     refreshLine();
+    // The caption names the track.
+    if (m_isArtExpanded) {
+        update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+    }
 }
 
 void NotchRootView::pointerInsideDidChange(bool isInside)
@@ -142,6 +181,10 @@ void NotchRootView::pointerInsideDidChange(bool isInside)
     scheduleInteractivity(isInside);
     m_hovered = isInside;
     commit(&PillSprings::hoverSpring);
+    if (!isInside) {
+        // Out of the zone the pointer is over no control; the window may hear no leave.
+        pointerMovedInPill(std::nullopt);
+    }
 }
 
 void NotchRootView::playStateDidChange(bool isPlaying, bool pointerInside)
@@ -177,6 +220,8 @@ void NotchRootView::refreshLine()
     m_lineText = std::move(text);
     const QFontMetricsF metrics(m_painter.lineFont());
     m_lineSize = QSizeF(metrics.horizontalAdvance(m_lineText), metrics.height());
+    const QFontMetricsF artMetrics(m_painter.artLineFont());
+    m_artLineSize = QSizeF(artMetrics.horizontalAdvance(m_lineText), artMetrics.height());
     if (m_hasCommitted) {
         commit(nullptr);
     }
@@ -192,7 +237,10 @@ void NotchRootView::commit(const SpringAnimation *animation)
     input.playPulse = m_playPulse;
     input.isArtExpanded = m_isArtExpanded;
     input.lineSize = m_lineSize;
-    input.artContentSize = artContentSize();
+    input.artContentSize = artContentSize(QFontMetricsF(m_painter.artLineFont()).height());
+    input.artLineSize = m_artLineSize;
+    input.coverHovered = m_coverHovered;
+    input.grabberHovered = m_grabberHovered;
     const PillLayout target = layoutPill(input);
 
     const bool keyed = m_lineText != m_committedLineText || m_isMinimized != m_committedMinimized
@@ -242,10 +290,17 @@ void NotchRootView::repaintPill(const QRectF &before)
     }
 }
 
-void NotchRootView::paintEvent(QPaintEvent *)
+void NotchRootView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    m_painter.paint(painter, width(), pillFrame());
+    const QRect glyphs = PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
+    if (!isAnimating() && glyphs.contains(event->rect())) {
+        // The waveform's highlight loops over a steady pill: only the glyph changed.
+        painter.setClipRect(glyphs);
+        m_painter.paintWaveforms(painter, width(), pillFrame(), scene());
+        return;
+    }
+    m_painter.paint(painter, width(), pillFrame(), scene());
 }
 
 // --- Pointer -----------------------------------------------------------------------------
@@ -294,6 +349,12 @@ void NotchRootView::mouseMoveEvent(QMouseEvent *event)
     pointerMovedInPill(toPill(event->position()));
 }
 
+void NotchRootView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    pointerMovedInPill(std::nullopt);
+}
+
 void NotchRootView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!pillFrame().layout.bounds().contains(toPill(event->pos()))) {
@@ -314,14 +375,78 @@ void NotchRootView::scheduleInteractivity(bool interactive)
         Qt::QueuedConnection);
 }
 
-// --- Controls and cover art (the cover's download and the art state arrive with the art work)
-// ----------------------
+// --- Controls and cover art --------------------------------------------------------------
 
-void NotchRootView::pointerMovedInPill(QPointF) { }
-
-void NotchRootView::loadArtwork(const std::optional<QString> &) { }
-
-QSizeF NotchRootView::artContentSize() const
+void NotchRootView::pointerMovedInPill(std::optional<QPointF> pillPoint)
 {
-    return { 352, 420 };
+    const PillControls::Hover next = PillControls::hover(pillFrame().layout.controlFrames(),
+        pillPoint, { m_coverHovered, m_waveformHovered, m_grabberHovered });
+    if (next.glyph != m_waveformHovered) {
+        // The glyph swaps at once, whatever else animates.
+        m_waveformHovered = next.glyph;
+        updateWaveformAnimation();
+    }
+    if (next.cover != m_coverHovered || next.grabber != m_grabberHovered) {
+        m_coverHovered = next.cover;
+        m_grabberHovered = next.grabber;
+        commit(&PillSprings::hoverSpring);
+    }
+}
+
+void NotchRootView::updateWaveformAnimation()
+{
+    // The play state is written on every read of the player; the glyph changes far less.
+    const bool isPlaying = m_nowPlaying->isPlaying();
+    if (isPlaying == m_waveformShowsPlaying && m_waveformHovered == m_waveformShowsHovered) {
+        return;
+    }
+    m_waveformShowsPlaying = isPlaying;
+    m_waveformShowsHovered = m_waveformHovered;
+    if (isPlaying && !m_waveformHovered) {
+        scheduleWaveformStep();
+    } else {
+        m_waveformTimer.stop();
+    }
+    update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+}
+
+void NotchRootView::scheduleWaveformStep()
+{
+    const double now = double(m_waveformClock()) / 1e9;
+    const double wait = PillGlyphs::WaveformEffect::secondsToNextStep(now);
+    // Just past the step's start, so that the repaint reads the new step.
+    m_waveformTimer.start(int(std::ceil(wait * 1000)) + 1);
+}
+
+void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)
+{
+    m_waveformClock = std::move(clock);
+}
+
+void NotchRootView::loadArtwork(const std::optional<QString> &url)
+{
+    m_artwork->load(url);
+}
+
+void NotchRootView::coverDidChange()
+{
+    m_coverImage = m_artwork->image();
+    m_coverLevels = CoverArt::levels(m_coverImage);
+    m_coverBackdrop = CoverArt::blurredBackdrop(m_coverImage);
+    update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+}
+
+PillScene NotchRootView::scene() const
+{
+    PillScene scene;
+    scene.isPlaying = m_nowPlaying->isPlaying();
+    scene.waveformHovered = m_waveformHovered;
+    scene.waveformSeconds = double(m_waveformClock()) / 1e9;
+    scene.cover = m_coverLevels;
+    scene.coverBackdrop = m_coverBackdrop;
+    if (const std::optional<Track> &track = m_nowPlaying->track()) {
+        scene.artist = track->artist;
+        scene.title = track->title;
+    }
+    return scene;
 }

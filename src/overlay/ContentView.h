@@ -7,14 +7,18 @@
 #include "overlay/PillPainter.h"
 #include "overlay/Spring.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
+class ArtworkLoader;
 class HoverMonitor;
 class LyricsStore;
 class NowPlaying;
@@ -44,6 +48,13 @@ public:
     [[nodiscard]] bool playPulse() const { return m_playPulse; }
     [[nodiscard]] bool isHovered() const { return m_hovered; }
     [[nodiscard]] bool isArtExpanded() const { return m_isArtExpanded; }
+    [[nodiscard]] bool isCoverHovered() const { return m_coverHovered; }
+    [[nodiscard]] bool isWaveformHovered() const { return m_waveformHovered; }
+    [[nodiscard]] bool isGrabberHovered() const { return m_grabberHovered; }
+    // The current cover; null while the placeholder shows.
+    [[nodiscard]] const QImage &coverImage() const { return m_coverImage; }
+    // The waveform's highlight loops (and repaints the glyph) only while playing.
+    [[nodiscard]] bool isWaveformAnimating() const { return m_waveformTimer.isActive(); }
     [[nodiscard]] const QString &currentLineText() const { return m_lineText; }
     // The pill as laid out (what the pointer monitor is told) and as drawn right now.
     [[nodiscard]] const PillLayout &pillLayout() const { return m_animator.target(); }
@@ -61,6 +72,8 @@ public:
     using Deferral = std::function<void(std::chrono::milliseconds delay, std::function<void()>)>;
     void setDeferral(Deferral deferral);
     [[nodiscard]] AnimationDriver &animationDriver() { return m_driver; }
+    // The waveform highlight's clock, monotonic nanoseconds; replaceable for still pictures.
+    void setWaveformClock(AnimationDriver::Clock clock);
 
 Q_SIGNALS:
     void silhouetteChanged();
@@ -73,6 +86,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -91,9 +105,12 @@ private:
     [[nodiscard]] QPointF toPill(QPointF viewPoint) const;
     [[nodiscard]] PillControls::Target hitTest(QPointF viewPoint) const;
 
-    void pointerMovedInPill(QPointF pillPoint);
+    void pointerMovedInPill(std::optional<QPointF> pillPoint);
     void loadArtwork(const std::optional<QString> &url);
-    [[nodiscard]] QSizeF artContentSize() const;
+    void coverDidChange();
+    void updateWaveformAnimation();
+    void scheduleWaveformStep();
+    [[nodiscard]] PillScene scene() const;
 
     NowPlaying *m_nowPlaying;
     LyricsStore *m_lyrics;
@@ -114,6 +131,7 @@ private:
 
     QString m_lineText;
     QSizeF m_lineSize;
+    QSizeF m_artLineSize;
     // What the last commit laid out, to tell the value-bound animations' keys apart.
     QString m_committedLineText;
     bool m_committedMinimized = false;
@@ -130,4 +148,13 @@ private:
     QPointer<PillContextMenu> m_menu;
     PillControls::Target m_pressed = PillControls::Target::None;
     bool m_started = false;
+
+    ArtworkLoader *m_artwork;
+    QImage m_coverImage;
+    QList<QImage> m_coverLevels;
+    QImage m_coverBackdrop;
+    QTimer m_waveformTimer;
+    bool m_waveformShowsPlaying = false;
+    bool m_waveformShowsHovered = false;
+    AnimationDriver::Clock m_waveformClock;
 };

@@ -23,6 +23,8 @@ struct PillFrame {
     // while it is part of the content).
     QRectF grabberRect;
     double grabberOpacity = 0;
+    // The art state's line, with its own copies while one replaces another.
+    QList<PillLineLayer> artLines;
 };
 
 // Springs behind every animated value of the pill. A new target retargets the springs whose
@@ -50,6 +52,9 @@ private:
     };
 
     void updateFrame();
+    void retargetArtLine(
+        const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
+    template<typename Self> static auto springsOf(Self &self);
 
     PillLayout m_target;
     bool m_hasTarget = false;
@@ -62,6 +67,18 @@ private:
     Spring m_grabberOpacity;
     Spring m_grabberY;
     QRectF m_grabberFrame;
+    Spring m_grabberFill;
+    // The floating cover's frame, its left edge counted from the pill's centre, so that it
+    // follows its anchor while the pill's width springs with the same animation.
+    Spring m_artworkLeft;
+    Spring m_artworkTop;
+    Spring m_artworkWidth;
+    Spring m_artworkHeight;
+    Spring m_artworkRadius;
+    Spring m_artworkScale;
+    Spring m_artworkDegrees;
+    Spring m_captionOpacity;
     QList<LineSpring> m_lines;
+    QList<LineSpring> m_artLines;
     PillFrame m_frame;
 };

@@ -37,6 +37,11 @@ PillLayout layoutPill(const PillLayoutInput &input)
         layout.grabber->translate(0, topPadding);
     }
 
+    layout.grabberFill = input.grabberHovered ? grabberHoveredFill : grabberFill;
+    layout.artExpanded = input.isArtExpanded;
+    layout.art.line.setSize(QSizeF(
+        std::min(input.artLineSize.width(), artAnchorSize.width()), input.artLineSize.height()));
+
     if (input.isArtExpanded) {
         layout.size = input.artContentSize;
         layout.defaultContentOpacity = 0;
@@ -45,7 +50,27 @@ PillLayout layoutPill(const PillLayoutInput &input)
         layout.size = defaultSize;
     }
     placeTopRow(layout);
+
+    ArtworkPlacement &artwork = layout.artwork;
+    if (input.isArtExpanded) {
+        artwork.frame = layout.art.anchor;
+        artwork.radius = artRadius;
+        artwork.captionOpacity = 1;
+    } else {
+        artwork.frame = layout.coverAnchor;
+        if (input.coverHovered) {
+            artwork.scale = artworkHoverScale;
+            artwork.degrees = artworkHoverDegrees;
+        }
+    }
     return layout;
+}
+
+QSizeF artContentSize(double lineHeight)
+{
+    return { artContentWidth,
+        artTopPadding + topRowHeight + artSpacing + artAnchorSize.height() + artSpacing + lineHeight
+            + artSpacing + grabberTopPadding + grabberSize.height() + artBottomPadding };
 }
 
 void placeTopRow(PillLayout &layout)
@@ -61,13 +86,32 @@ void placeTopRow(PillLayout &layout)
     if (layout.grabber) {
         layout.grabber->moveLeft((width - layout.grabber->width()) / 2);
     }
+
+    ArtContentFrames &art = layout.art;
+    const double left = (width - artContentWidth) / 2;
+    art.waveform
+        = QRectF(QPointF(left + artContentWidth - artHorizontalPadding - waveformSize.width(),
+                     artTopPadding + (topRowHeight - waveformSize.height()) / 2),
+            waveformSize);
+    art.anchor
+        = QRectF(QPointF(left + artHorizontalPadding, artTopPadding + topRowHeight + artSpacing),
+            artAnchorSize);
+    art.line.moveTopLeft(
+        QPointF(left + (artContentWidth - art.line.width()) / 2, art.anchor.bottom() + artSpacing));
+    art.grabber = QRectF(QPointF(left + (artContentWidth - grabberSize.width()) / 2,
+                             art.line.bottom() + artSpacing + grabberTopPadding),
+        grabberSize);
 }
 
 PillControls::Frames PillLayout::controlFrames() const
 {
     PillControls::Frames frames;
-    frames.glyph = waveform;
-    if (defaultContentOpacity > 0 && artContentOpacity <= 0) {
+    if (artExpanded) {
+        frames.glyph = art.waveform;
+        frames.artAnchor = art.anchor;
+        frames.grabber = art.grabber;
+    } else {
+        frames.glyph = waveform;
         frames.content = bounds();
         frames.coverAnchor = coverAnchor;
         frames.grabber = grabber;

@@ -1,5 +1,8 @@
 #include "overlay/PillPainter.h"
 
+#include "overlay/CoverArt.h"
+#include "overlay/PillGlyphs.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -74,12 +77,38 @@ PillPainter::PillPainter()
 {
     m_lineFont.setPixelSize(int(lineFontSize));
     m_lineFont.setWeight(QFont::Medium);
+    m_artLineFont.setPixelSize(int(artLineFontSize));
+    m_artLineFont.setWeight(QFont::DemiBold);
 }
 
 void PillPainter::setLineFont(const QFont &font)
 {
     m_lineFont = font;
     m_lineCache.clear();
+}
+
+void PillPainter::setArtLineFont(const QFont &font)
+{
+    m_artLineFont = font;
+    m_artLineCache.clear();
+}
+
+QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
+{
+    QRectF glyphs;
+    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    if (layout.defaultContentOpacity > 0) {
+        glyphs = layout.waveform.translated(origin);
+    }
+    if (layout.artContentOpacity > 0) {
+        glyphs = glyphs.united(layout.art.waveform.translated(origin));
+    }
+    // Scaled about the top centre like the rest of the pill, with a pixel for antialiasing.
+    const double centre = viewWidth / 2;
+    const double s = layout.scale;
+    const QRectF scaled(QPointF(centre + (glyphs.left() - centre) * s, glyphs.top() * s),
+        QPointF(centre + (glyphs.right() - centre) * s, glyphs.bottom() * s));
+    return glyphs.isNull() ? QRectF() : scaled.adjusted(-1, -1, 1, 1);
 }
 
 QRectF PillPainter::paintedBounds(double viewWidth, const PillLayout &layout)
@@ -102,7 +131,8 @@ QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
     return transform.map(path);
 }
 
-void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &frame)
+void PillPainter::paint(
+    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
 {
     const PillLayout &layout = frame.layout;
     if (layout.size.isEmpty()) {
@@ -130,12 +160,83 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         if (frame.grabberOpacity > 0) {
             const QRectF handle = frame.grabberRect.translated(pillRect.topLeft());
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, float(0.15 * frame.grabberOpacity)));
+            painter.setBrush(
+                QColor::fromRgbF(1, 1, 1, float(layout.grabberFill * frame.grabberOpacity)));
             painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
         }
+        PillGlyphs::paint(painter, layout.waveform.translated(pillRect.topLeft()), scene.isPlaying,
+            scene.waveformHovered, scene.waveformSeconds);
         painter.setOpacity(1);
     }
+    const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
+    if (artOpacity > 0) {
+        painter.setOpacity(artOpacity);
+        paintArtContent(painter, pillRect.topLeft(), frame, scene);
+        painter.setOpacity(1);
+    }
+    paintArtwork(painter, pillRect.topLeft(), layout, scene);
     painter.restore();
+}
+
+void PillPainter::paintWaveforms(
+    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    painter.save();
+    painter.fillRect(waveformBounds(viewWidth, layout), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(viewWidth / 2, 0);
+    painter.scale(layout.scale, layout.scale);
+    painter.translate(-viewWidth / 2, 0);
+    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    for (const auto &[opacity, glyph] :
+        { std::pair { layout.defaultContentOpacity, layout.waveform },
+            std::pair { layout.artContentOpacity, layout.art.waveform } }) {
+        if (opacity > 0) {
+            painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+            PillGlyphs::paint(painter, glyph.translated(origin), scene.isPlaying,
+                scene.waveformHovered, scene.waveformSeconds);
+        }
+    }
+    painter.restore();
+}
+
+void PillPainter::paintArtContent(
+    QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    PillGlyphs::paint(painter, layout.art.waveform.translated(origin), scene.isPlaying,
+        scene.waveformHovered, scene.waveformSeconds);
+
+    const QFontMetricsF metrics(m_artLineFont);
+    for (const PillLineLayer &line : frame.artLines) {
+        const QString shown
+            = metrics.elidedText(line.text, Qt::ElideRight, layout.art.anchor.width());
+        paintLine(painter, origin, line, shown, { m_artLineFont, m_artLineCache });
+    }
+
+    const QRectF handle = layout.art.grabber.translated(origin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
+    painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+}
+
+void PillPainter::paintArtwork(
+    QPainter &painter, const QPointF &origin, const PillLayout &layout, const PillScene &scene)
+{
+    const ArtworkPlacement &artwork = layout.artwork;
+    const QRectF frame = artwork.frame.translated(origin);
+    const QSizeF deviceSize
+        = painter.deviceTransform().mapRect(frame).size() * std::max(artwork.scale, 1.0);
+    CoverArt::paintCover(painter, frame, CoverArt::levelFor(scene.cover, deviceSize),
+        artwork.radius, artwork.scale, artwork.degrees);
+    if (artwork.captionOpacity > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * artwork.captionOpacity);
+        CoverArt::paintCaption(
+            painter, frame, artwork.radius, scene.coverBackdrop, scene.artist, scene.title);
+        painter.restore();
+    }
 }
 
 void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double amount)
@@ -186,12 +287,19 @@ void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double 
 
 void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line)
 {
+    paintLine(painter, origin, line, line.text, { m_lineFont, m_lineCache });
+}
+
+void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line,
+    const QString &text, LineStyle style)
+{
     const double phase = line.phase;
     const QRectF rect = line.frame.translated(origin);
     if (phase >= 0.999 && phase <= 1.001) {
-        painter.setFont(m_lineFont);
+        painter.setFont(style.font);
         painter.setPen(lineColour);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+        painter.drawText(
+            rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
@@ -199,7 +307,7 @@ void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const Pill
         return;
     }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const LineImages &images = lineImages(line.text, dpr);
+    const LineImages &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
     const double blur = std::clamp(1 - phase, 0.0, 1.0);
 
@@ -215,17 +323,18 @@ void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const Pill
     painter.restore();
 }
 
-const PillPainter::LineImages &PillPainter::lineImages(const QString &text, qreal dpr)
+const PillPainter::LineImages &PillPainter::lineImages(
+    const QString &text, qreal dpr, LineStyle style)
 {
-    auto found = m_lineCache.constFind(text);
-    if (found != m_lineCache.constEnd() && found->sharp.devicePixelRatio() == dpr) {
+    auto found = style.cache.constFind(text);
+    if (found != style.cache.constEnd() && found->sharp.devicePixelRatio() == dpr) {
         return *found;
     }
     // Only the lines of the running transition are kept.
-    if (m_lineCache.size() > 8) {
-        m_lineCache.clear();
+    if (style.cache.size() > 8) {
+        style.cache.clear();
     }
-    const QFontMetricsF metrics(m_lineFont);
+    const QFontMetricsF metrics(style.font);
     const int margin = int(lineBlurRadius * 2);
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     const QSize size(int(std::ceil(textSize.width())) + 2 * margin,
@@ -237,14 +346,14 @@ const PillPainter::LineImages &PillPainter::lineImages(const QString &text, qrea
     {
         QPainter p(&images.sharp);
         p.scale(dpr, dpr);
-        p.setFont(m_lineFont);
+        p.setFont(style.font);
         p.setPen(lineColour);
         p.drawText(QRectF(QPointF(margin, margin), textSize),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
     images.blurred = images.sharp.copy();
     blurImage(images.blurred, int(lineBlurRadius * dpr));
     images.sharp.setDevicePixelRatio(dpr);
     images.blurred.setDevicePixelRatio(dpr);
-    return *m_lineCache.insert(text, images);
+    return *style.cache.insert(text, images);
 }
