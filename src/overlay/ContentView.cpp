@@ -79,8 +79,8 @@ NotchRootView::~NotchRootView()
 {
     // The owned objects outlive this view's members while the widget tears its children down;
     // nothing they say on the way out may reach a handler.
-    for (QObject *owned : { static_cast<QObject *>(m_nowPlaying), static_cast<QObject *>(m_lyrics),
-             static_cast<QObject *>(m_hover) }) {
+    for (QObject *owned :
+        std::initializer_list<QObject *> { m_nowPlaying, m_lyrics, m_hover, m_artwork }) {
         disconnect(owned, nullptr, this, nullptr);
     }
 }

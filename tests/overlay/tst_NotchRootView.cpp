@@ -3,7 +3,9 @@
 #include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
+#include "support/LoopbackHttpServer.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -149,13 +151,42 @@ private Q_SLOTS:
         QCOMPARE(m_view->pillFrame().layout.scale, 1.03);
     }
 
-    void trackHandlerLoadsOrClearsTheLyrics()
+    void trackHandler()
     {
-        QSignalSpy lyrics(&m_view->lyrics(), &LyricsStore::stateChanged);
+        // The cover and the lyrics come from one loopback server.
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        QImage cover(8, 8, QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        cover.save(&buffer, "PNG");
+        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+            if (request.url().path() == u"/cover.png"_s) {
+                return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
+            }
+            return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
+        });
+        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+
+        const Track track { u"Night Drive"_s, u"The Band"_s, u"Roads"_s, 215000,
+            server.baseUrl().toString() + u"/cover.png"_s };
+        m_view->trackDidChange(track);
+        QCOMPARE(m_view->lyrics().state().kind(), LyricsStore::State::Kind::Loading);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->coverImage().isNull(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_view->lyrics().state().kind(), LyricsStore::State::Kind::NotFound, 20000);
+
+        // The track goes away: the cover is cleared first, then the lyrics.
+        QList<bool> coverClearedWhenLyricsCleared;
+        connect(&m_view->lyrics(), &LyricsStore::stateChanged, this,
+            [&] { coverClearedWhenLyricsCleared.append(m_view->coverImage().isNull()); });
         m_view->trackDidChange(std::nullopt);
-        QCOMPARE(lyrics.size(), 1);
+        QCOMPARE(coverClearedWhenLyricsCleared, QList<bool> { true });
         QCOMPARE(m_view->lyrics().state().kind(), LyricsStore::State::Kind::Idle);
         QCOMPARE(m_view->currentLineText(), u"No music playing"_s);
+        LrclibAPI::setBaseAddressForTesting({});
     }
 
     void steadyLineRepaintsNothing()

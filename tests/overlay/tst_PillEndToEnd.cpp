@@ -7,8 +7,11 @@
 #include "platform/CompositorWatch.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
@@ -112,16 +115,36 @@ class tst_PillEndToEnd : public QObject
 private Q_SLOTS:
     void followsThePlayer()
     {
-        LoopbackHttpServer lyrics;
-        QVERIFY(lyrics.listen());
-        lyrics.setResponse({ .body = "{\"syncedLyrics\":\"[00:01.00]Hold the line\\n"
-                                     "[00:30.00]Love *isn't* [always] on time\"}" });
-        LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
+        // The lyrics and the cover from one loopback server.
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        QImage cover(64, 64, QImage::Format_RGB32);
+        {
+            QPainter p(&cover);
+            QLinearGradient gradient(0, 0, 64, 64);
+            gradient.setColorAt(0, QColor(230, 120, 40));
+            gradient.setColorAt(1, QColor(120, 30, 140));
+            p.fillRect(cover.rect(), gradient);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        cover.save(&buffer, "PNG");
+        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+            if (request.url().path() == u"/cover.png"_s) {
+                return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
+            }
+            return LoopbackHttpServer::Response { .body
+                = "{\"syncedLyrics\":\"[00:01.00]Hold the line\\n"
+                  "[00:30.00]Love *isn't* [always] on time\"}" };
+        });
+        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
         Player player;
         QVERIFY(player.start());
         QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
-                                u"length=215000"_s),
+                                u"length=215000\tart="_s
+                     + server.baseUrl().toString() + u"/cover.png"_s),
             "ok");
         QCOMPARE(player.command(u"seek 2"_s), "ok");
         QCOMPARE(player.command(u"play"_s), "ok");
@@ -135,6 +158,7 @@ private Q_SLOTS:
         window.show();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.coverImage().isNull(), patience);
         QVERIFY(!view.isMinimized());
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QVERIFY(window.ignoresMouseEvents());

@@ -1,6 +1,8 @@
 #include "platform/SystemLog.h"
 #include "settings/AboutSettingsView.h"
+#include "settings/FlatButton.h"
 #include "settings/GeneralSettingsView.h"
+#include "settings/HoverHighlight.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
@@ -8,6 +10,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QScreen>
@@ -99,6 +102,21 @@ private Q_SLOTS:
         for (int x = title.left(); x <= title.right() && !textDrawn; ++x)
             textDrawn = shot.pixelColor(x, title.center().y()).lightness() > 180;
         QVERIFY(textDrawn);
+
+        // The pointer over each link dims it and shows the pointing hand; over the dot, nothing.
+        for (LinkButton *link : about->links()) {
+            QCursor::setPos(link->mapToGlobal(link->rect().center()));
+            auto *highlight = link->findChild<HoverHighlight *>();
+            QVERIFY(highlight);
+            QTRY_VERIFY_WITH_TIMEOUT(highlight->isHovering(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(highlight->opacity(), 0.7, 10000);
+            QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        }
+        QCursor::setPos(about->middleDot()->mapToGlobal(about->middleDot()->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !about->links().at(3)->findChild<HoverHighlight *>()->isHovering(), 10000);
+        QCOMPARE(about->middleDot()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(about->middleDot()->graphicsEffect(), nullptr);
 
         window->close();
         QTRY_VERIFY(!SettingsWindow::current());
