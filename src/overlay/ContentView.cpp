@@ -179,12 +179,12 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
 void NotchRootView::pointerInsideDidChange(bool isInside)
 {
     scheduleInteractivity(isInside);
-    m_hovered = isInside;
-    commit(&PillSprings::hoverSpring);
     if (!isInside) {
         // Out of the zone the pointer is over no control; the window may hear no leave.
         pointerMovedInPill(std::nullopt);
     }
+    m_hovered = isInside;
+    commit(&PillSprings::hoverSpring);
 }
 
 void NotchRootView::playStateDidChange(bool isPlaying, bool pointerInside)
