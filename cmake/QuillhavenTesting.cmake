@@ -1,10 +1,12 @@
-# qh_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV offscreen|x11|dbus|x11-dbus]
+# qh_add_test(<name> SOURCES <files...> [LIBS <targets...>]
+#             [ENV offscreen|x11|dbus|x11-dbus|offscreen-dbus]
 #             [COMPOSITOR] [LABELS <labels...>] [TIMEOUT <seconds>])
 #
 # offscreen: Qt's offscreen platform, no display.
 # x11:       a private Xvfb server for this test alone (COMPOSITOR adds xcompmgr).
 # dbus:      a private session bus for this test alone.
 # x11-dbus:  both.
+# offscreen-dbus: the offscreen platform and a private session bus.
 function(qh_add_test name)
   cmake_parse_arguments(ARG "COMPOSITOR" "ENV;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_ENV)
@@ -29,7 +31,7 @@ function(qh_add_test name)
   if(ARG_COMPOSITOR)
     list(APPEND flags --compositor)
   endif()
-  if(ARG_ENV STREQUAL "offscreen")
+  if(ARG_ENV MATCHES "offscreen")
     list(APPEND flags --offscreen)
   endif()
 

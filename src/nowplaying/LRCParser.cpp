@@ -54,14 +54,12 @@ LyricsStore::State LyricsStore::State::plain(QString text)
 
 namespace {
 
-// Only a line feed that does not follow a carriage return ends a line: CR LF is one character.
+// Lyric files often end their lines with CR LF; a line feed ends a line either way, and the
+// carriage return before it is not part of the line's text. A lone carriage return ends nothing.
 qsizetype endOfLine(QStringView text, qsizetype from)
 {
-    for (qsizetype i = text.indexOf(u'\n', from); i >= 0; i = text.indexOf(u'\n', i + 1)) {
-        if (i == 0 || text[i - 1] != u'\r')
-            return i;
-    }
-    return text.size();
+    const qsizetype feed = text.indexOf(u'\n', from);
+    return feed < 0 ? text.size() : feed;
 }
 
 bool isBlank(QChar c)
@@ -146,8 +144,11 @@ QList<LyricLine> LRCParser::parse(const QString &input)
     const auto flush = [&] {
         if (times.isEmpty())
             return;
+        qsizetype end = lineEnd;
+        if (end < text.size() && end > textStart && text[end - 1] == u'\r')
+            --end;
         const QString lineText
-            = trimmed(QStringView(text).sliced(textStart, lineEnd - textStart)).toString();
+            = trimmed(QStringView(text).sliced(textStart, end - textStart)).toString();
         for (double time : times)
             lines.emplaceBack(time, lineText);
         times.clear();

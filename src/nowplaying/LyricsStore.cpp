@@ -60,3 +60,5 @@ void LyricsStore::setState(State state)
     m_state = std::move(state);
     Q_EMIT stateChanged();
 }
+
+#include "moc_Lyrics.cpp"

@@ -3,8 +3,13 @@
 #include "nowplaying/Track.h"
 
 #include <QObject>
+#include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+
+class QTimer;
 
 // The player, reached through the desktop's script host. Stateless.
 namespace SpotifyBridge {
@@ -13,7 +18,17 @@ struct Snapshot {
     Track track;
     bool isPlaying = false;
     double positionSec = 0;
+
+    friend bool operator==(const Snapshot &, const Snapshot &) = default;
 };
+
+// The two scripts the player is sent, byte for byte.
+[[nodiscard]] QString readOutScript();
+[[nodiscard]] QString playPauseScript();
+
+// The read-out script's reply: seven fields joined by U+001F. No snapshot for an absent or empty
+// reply or one with fewer than seven fields; fields beyond the seventh are ignored.
+[[nodiscard]] std::optional<Snapshot> parseReply(const std::optional<QString> &reply);
 
 [[nodiscard]] bool isRunning();
 [[nodiscard]] std::optional<Snapshot> snapshot();
@@ -29,7 +44,15 @@ class NowPlaying final : public QObject
     Q_DISABLE_COPY_MOVE(NowPlaying)
 
 public:
+    // The wall clock the advance measures with; tests hand in their own to move time at will.
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    static constexpr std::chrono::milliseconds pollInterval { 1000 };
+    static constexpr std::chrono::milliseconds tickInterval { 50 };
+    static constexpr std::chrono::milliseconds rereadDelay { 150 };
+
     explicit NowPlaying(QObject *parent = nullptr);
+    explicit NowPlaying(WallClock clock, QObject *parent = nullptr);
     ~NowPlaying() override;
 
     void start();
@@ -46,7 +69,17 @@ Q_SIGNALS:
     void positionSecChanged();
 
 private:
+    void poll();
+    void tick();
+    void setTrack(std::optional<Track> track);
+    void setIsPlaying(bool isPlaying);
+    void setPositionSec(double positionSec);
+
+    WallClock m_clock;
     std::optional<Track> m_track;
     bool m_isPlaying = false;
     double m_positionSec = 0;
+    QTimer *m_timer = nullptr;
+    QTimer *m_ticker = nullptr;
+    std::chrono::system_clock::time_point m_lastSyncDate;
 };

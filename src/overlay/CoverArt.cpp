@@ -82,6 +82,32 @@ QRectF filledSource(QSizeF cover, QSizeF target)
         QPointF((cover.width() - shown.width()) / 2, (cover.height() - shown.height()) / 2), shown);
 }
 
+QList<QImage> levels(const QImage &cover)
+{
+    QList<QImage> result;
+    if (cover.isNull())
+        return result;
+    QImage level = cover.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (;;) {
+        result.append(level);
+        if (level.width() < 16 || level.height() < 16)
+            break;
+        level = level.scaled(level.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return result;
+}
+
+QImage levelFor(const QList<QImage> &levels, QSizeF deviceSize)
+{
+    for (qsizetype i = levels.size() - 1; i >= 0; --i) {
+        const QImage &level = levels.at(i);
+        const QRectF used = filledSource(level.size(), deviceSize);
+        if (used.width() >= deviceSize.width() && used.height() >= deviceSize.height())
+            return level;
+    }
+    return levels.isEmpty() ? QImage() : levels.constFirst();
+}
+
 QImage blurredBackdrop(const QImage &cover)
 {
     if (cover.isNull())

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -16,6 +17,12 @@ namespace CoverArt {
 
 // The part of `cover` that fills `target` when scaled to cover it with its aspect ratio kept.
 [[nodiscard]] QRectF filledSource(QSizeF cover, QSizeF target);
+
+// The cover at falling sizes, each half the one before down to a few pixels, premultiplied.
+// A small frame samples a small level instead of skipping most pixels of a large one.
+[[nodiscard]] QList<QImage> levels(const QImage &cover);
+// The smallest level that still covers `deviceSize`; null for no levels.
+[[nodiscard]] QImage levelFor(const QList<QImage> &levels, QSizeF deviceSize);
 
 // A small blurred copy of the cover, scaled to fill a square; the caption's backdrop. Made
 // once per cover, stretched over the cover's frame when painted.

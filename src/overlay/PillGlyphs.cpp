@@ -68,17 +68,29 @@ QPainterPath pausePair(const QRectF &frame)
     return path;
 }
 
+namespace {
+
+int stepAt(double seconds)
+{
+    const double t = std::fmod(std::max(seconds, 0.0), WaveformEffect::CycleSeconds);
+    return std::min(int(t / WaveformEffect::StepSeconds), WaveformEffect::Steps - 1);
+}
+
+} // namespace
+
 std::array<double, WaveformBarCount> WaveformEffect::barLevels(double seconds)
 {
-    // The lit position runs from before the first bar to past the last one, then rests, so
-    // every bar rises and falls once per cycle and the loop has a visible start.
-    const double phase = std::fmod(std::max(seconds, 0.0), CycleSeconds) / StepSeconds - 1.0;
+    const int step = stepAt(seconds);
     std::array<double, WaveformBarCount> levels {};
-    for (int i = 0; i < WaveformBarCount; ++i) {
-        const double lit = std::clamp(1.0 - std::abs(phase - i), 0.0, 1.0);
-        levels.at(i) = DimLevel + (1.0 - DimLevel) * lit;
-    }
+    for (int i = 0; i < WaveformBarCount; ++i)
+        levels.at(i) = i == step ? 1.0 : i == step - 1 ? TrailLevel : DimLevel;
     return levels;
+}
+
+double WaveformEffect::secondsToNextStep(double seconds)
+{
+    const double t = std::max(seconds, 0.0);
+    return (std::floor(t / StepSeconds) + 1) * StepSeconds - t;
 }
 
 void paint(

@@ -19,17 +19,23 @@ inline constexpr int WaveformBarCount = 5;
 [[nodiscard]] QPainterPath playTriangle(const QRectF &frame);
 [[nodiscard]] QPainterPath pausePair(const QRectF &frame);
 
-// The waveform's looping highlight while playing: one bar after another lights up and dims
-// again. Pure in `seconds` so that a test feeds it times; the view passes its own clock.
+// The waveform's looping highlight while playing: one bar after another lights up, the one
+// before it still half lit, then a short rest. It changes only from one step to the next, so
+// the glyph repaints a few times a second. Pure in `seconds`: a test feeds it times, the view
+// passes its own clock.
 class WaveformEffect
 {
 public:
-    static constexpr double StepSeconds = 0.2; // one bar's turn
+    static constexpr double StepSeconds = 0.2;
     static constexpr double DimLevel = 0.35; // a bar that is not lit, relative to the glyph
-    static constexpr double CycleSeconds = StepSeconds * (WaveformBarCount + 1); // with a rest
+    static constexpr double TrailLevel = 0.6; // the bar lit one step before
+    static constexpr int Steps = WaveformBarCount + 1; // one step of rest
+    static constexpr double CycleSeconds = StepSeconds * Steps;
 
     // Each bar's opacity relative to the glyph's own, in [DimLevel, 1].
     [[nodiscard]] static std::array<double, WaveformBarCount> barLevels(double seconds);
+    // How long the levels of `seconds` stay as they are.
+    [[nodiscard]] static double secondsToNextStep(double seconds);
 };
 
 // The play-state glyph in its 16 x 16 frame: the waveform (0.9 and animated while playing, 0.4

@@ -32,9 +32,11 @@ AboutLayout layout(const AboutMetrics &m)
     l.links = centredAt(centreX, y, m.links);
 
     // The spacer between the links and the legal block takes what is left, so the legal block
-    // always ends at the bottom padding.
+    // ends at the bottom padding. Only when the blocks above leave no room at all (a tagline of
+    // many lines) does it move down instead of covering the links.
     const qreal legalHeight = m.copyright.height() + legalSpacing + m.policyLinks.height();
-    const qreal legalTop = panelSize.height() - bottomPadding - legalHeight;
+    const qreal legalTop = std::max(
+        panelSize.height() - bottomPadding - legalHeight, l.links.bottom() + minimumLegalGap);
     l.copyright = centredAt(centreX, legalTop, m.copyright);
     l.policyLinks = centredAt(centreX, l.copyright.bottom() + legalSpacing, m.policyLinks);
     const qreal legalWidth = std::max(m.copyright.width(), m.policyLinks.width());

@@ -41,6 +41,7 @@ inline constexpr qreal iconTileRadius = 24;
 inline constexpr qreal titleSpacing = 4;
 inline constexpr qreal linkSpacing = 12;
 inline constexpr qreal legalSpacing = 6;
+inline constexpr qreal minimumLegalGap = 8;
 
 // The width the tagline wraps in: 460 less both side and both tagline paddings.
 [[nodiscard]] constexpr qreal taglineWidth()

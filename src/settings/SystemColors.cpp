@@ -22,7 +22,5 @@ bool isDarkAppearance(const QPalette &palette)
 
 QColor secondaryTextColor(const QPalette &palette)
 {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(isDarkAppearance(palette) ? 0.55 : 0.5);
-    return color;
+    return palette.color(QPalette::PlaceholderText);
 }

@@ -10,5 +10,6 @@ enum class SystemColor { Green, Teal, Yellow, Red, Blue };
 [[nodiscard]] QColor systemColor(SystemColor color, bool dark);
 
 [[nodiscard]] bool isDarkAppearance(const QPalette &palette);
-// The secondary text colour: the primary one, dimmed.
+// The secondary text colour (the palette's dimmed text); labels use it as foreground role
+// QPalette::PlaceholderText.
 [[nodiscard]] QColor secondaryTextColor(const QPalette &palette);

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QString>
-
-// Stand-in for the checker's state until the checker itself arrives.
-enum class UpdateStateKind { Idle, Checking, UpToDate, Available, Failed };
-
 #include "settings/SystemColors.h"
+#include "settings/UpdateChecker.h"
+
+#include <QString>
 
 enum class StatusGlyph { CheckCircle, DownArrowCircle, ExclamationCircle, Spinner };
 
@@ -22,9 +20,9 @@ struct UpdateCardValues {
     friend bool operator==(const UpdateCardValues &, const UpdateCardValues &) = default;
 };
 
-[[nodiscard]] UpdateCardValues updateCardValues(UpdateStateKind state);
+[[nodiscard]] UpdateCardValues updateCardValues(const UpdateChecker::State &state);
 
 // "ver-" + the running version, and while an update is available "  →  ver-" + the feed's
 // version as the feed gives it.
 [[nodiscard]] QString updateVersionText(
-    UpdateStateKind state, const QString &currentVersion, const QString &availableVersion);
+    const UpdateChecker::State &state, const QString &currentVersion);

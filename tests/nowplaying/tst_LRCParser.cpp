@@ -80,12 +80,14 @@ private Q_SLOTS:
 
         QTest::newRow("empty pieces kept apart")
             << u"[00:01]a\n\n\n[00:02]b\n"_s << Expected { { 1, u"a"_s }, { 2, u"b"_s } };
-        QTest::newRow("CR LF is not a line feed")
-            << u"[00:01]a\r\n[00:02]b\r\n"_s << Expected { { 1, u"b\r\n"_s }, { 2, u"b\r\n"_s } };
+        QTest::newRow("CR LF ends a line, its CR dropped")
+            << u"[00:01]a\r\n[00:02]b\r\n"_s << Expected { { 1, u"a"_s }, { 2, u"b"_s } };
+        QTest::newRow("CR LF right after the tag")
+            << u"[00:01]\r\n[00:02]b"_s << Expected { { 1, QString() }, { 2, u"b"_s } };
         QTest::newRow("lone CR is not a line feed")
             << u"[00:01]a\r[00:02]b"_s << Expected { { 1, u"b"_s }, { 2, u"b"_s } };
-        QTest::newRow("LF after CR LF separates")
-            << u"[00:01]a\r\n\n[00:02]b"_s << Expected { { 1, u"a\r\n"_s }, { 2, u"b"_s } };
+        QTest::newRow("empty CR LF lines between")
+            << u"[00:01]a\r\n\r\n\n[00:02]b"_s << Expected { { 1, u"a"_s }, { 2, u"b"_s } };
 
         QTest::newRow("trim: Zs and tab only")
             << u"[00:01]\u00a0\t hi\u3000\u2003\t\n[00:02] x\u000b\n[00:03]\u2028y\u200b "_s
@@ -114,11 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<Expected>("expected");
 
-        // Byte-order mark, metadata header, CR LF ends: one single line for the parser.
-        const QString last = u"and every boat comes home\r\n"_s;
+        // Byte-order mark, metadata header, CR LF ends.
         QTest::newRow("crlf-with-header")
             << u"crlf-with-header.lrc"_s
-            << Expected { { 12.4, last }, { 17.05, last }, { 21.9, last }, { 22.1, last } };
+            << Expected { { 12.4, u"Out past the breakwater"_s },
+                   { 17.05, u"the harbour lights go on"_s }, { 21.9, QString() },
+                   { 22.1, u"and every boat comes home"_s } };
         const QString round = u"Round again, round again"_s;
         const QString back = u"Back to the start"_s;
         QTest::newRow("several-tags")

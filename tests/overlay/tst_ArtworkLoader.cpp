@@ -38,6 +38,27 @@ qsizetype repliesInFlight()
     return platform::sharedNetworkAccessManager().findChildren<QNetworkReply *>().size();
 }
 
+// Notes the link of every download the shared manager finishes, when it finishes: the replies
+// themselves are gone soon after.
+class FinishedDownloads final : public QObject
+{
+public:
+    FinishedDownloads()
+    {
+        connect(&platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
+            [this](QNetworkReply *reply) { m_urls.append(reply->url().toString()); });
+    }
+
+    // The loader, connected to the reply itself, has seen the result by then.
+    bool waitFor(const QString &url)
+    {
+        return QTest::qWaitFor([this, &url] { return m_urls.contains(url); }, 15000);
+    }
+
+private:
+    QStringList m_urls;
+};
+
 } // namespace
 
 class tst_ArtworkLoader final : public QObject
@@ -50,19 +71,6 @@ class tst_ArtworkLoader final : public QObject
     QString link(const char *path) const
     {
         return m_server->baseUrl().toString() + QString::fromLatin1(path);
-    }
-
-    // Waits until the manager has finished the download of `url`; the loader has seen it then.
-    static bool waitForDownload(QSignalSpy &finished, const QString &url)
-    {
-        for (;;) {
-            for (const QList<QVariant> &args : std::as_const(finished)) {
-                if (args.at(0).value<QNetworkReply *>()->url().toString() == url)
-                    return true;
-            }
-            if (!finished.wait(15000))
-                return false;
-        }
     }
 
 private Q_SLOTS:
@@ -164,10 +172,9 @@ private Q_SLOTS:
             m_routes[path] = response;
             failing = link(path.constData());
         }
-        QSignalSpy finished(
-            &platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished);
+        FinishedDownloads finished;
         loader.load(failing);
-        QVERIFY(waitForDownload(finished, failing));
+        QVERIFY(finished.waitFor(failing));
         QCOMPARE(changed.size(), 1);
         QVERIFY(near(loader.image().pixelColor(1, 1), Qt::red));
     }
@@ -239,14 +246,13 @@ private Q_SLOTS:
             next = link(next->toLatin1().constData());
 
         ArtworkLoader loader;
-        QSignalSpy finished(
-            &platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished);
+        FinishedDownloads finished;
         loader.load(link("/red.png"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 15000);
         loader.load(next);
         if (next && expected.isValid())
-            QVERIFY(waitForDownload(finished, *next));
-        QVERIFY(waitForDownload(finished, link("/red.png")));
+            QVERIFY(finished.waitFor(*next));
+        QVERIFY(finished.waitFor(link("/red.png")));
 
         if (expected.isValid())
             QVERIFY(near(loader.image().pixelColor(1, 1), expected));

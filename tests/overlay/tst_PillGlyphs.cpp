@@ -48,40 +48,45 @@ class tst_PillGlyphs final : public QObject
 private Q_SLOTS:
     void barsLightUpOneAfterAnotherAndLoop()
     {
-        // Sample the cycle finely and note when each bar peaks.
-        constexpr int Samples = 600;
-        std::array<double, PillGlyphs::WaveformBarCount> peakTime {};
-        std::array<double, PillGlyphs::WaveformBarCount> peak {};
-        for (int s = 0; s < Samples; ++s) {
-            const double t = WaveformEffect::CycleSeconds * s / Samples;
-            const auto levels = WaveformEffect::barLevels(t);
-            int lit = 0;
+        constexpr double Step = WaveformEffect::StepSeconds;
+        for (int step = 0; step < WaveformEffect::Steps; ++step) {
+            // Sampled early and late in the step: the levels hold for the whole of it.
+            const auto early = WaveformEffect::barLevels(step * Step + 0.01);
+            const auto late = WaveformEffect::barLevels(step * Step + Step - 0.01);
+            QCOMPARE(early, late);
             for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i) {
-                QVERIFY(levels.at(i) >= WaveformEffect::DimLevel - 1e-9);
-                QVERIFY(levels.at(i) <= 1.0 + 1e-9);
-                if (levels.at(i) > (1 + WaveformEffect::DimLevel) / 2)
-                    ++lit;
-                if (levels.at(i) > peak.at(i)) {
-                    peak.at(i) = levels.at(i);
-                    peakTime.at(i) = t;
-                }
+                const double expected = i == step ? 1.0
+                    : i == step - 1               ? WaveformEffect::TrailLevel
+                                                  : WaveformEffect::DimLevel;
+                QCOMPARE(early.at(i), expected);
             }
-            QVERIFY2(lit <= 1, "one bar at a time stands out");
         }
-        for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i) {
-            QVERIFY(peak.at(i) > 0.99);
-            if (i > 0)
-                QVERIFY(peakTime.at(i) > peakTime.at(i - 1));
-        }
-        // The loop closes without a jump, and repeats.
-        const auto start = WaveformEffect::barLevels(0);
-        const auto end = WaveformEffect::barLevels(WaveformEffect::CycleSeconds - 1e-6);
-        const auto again = WaveformEffect::barLevels(3 * WaveformEffect::CycleSeconds + 0.31);
-        const auto once = WaveformEffect::barLevels(0.31);
-        for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i) {
-            QVERIFY(qAbs(start.at(i) - end.at(i)) < 1e-3);
-            QVERIFY(qAbs(again.at(i) - once.at(i)) < 1e-6);
-        }
+        // The last step rests with only the trail; then the loop starts over, every cycle.
+        QCOMPARE(WaveformEffect::barLevels(3 * WaveformEffect::CycleSeconds + 0.05),
+            WaveformEffect::barLevels(0.05));
+        QCOMPARE(WaveformEffect::barLevels(-1), WaveformEffect::barLevels(0));
+    }
+
+    void nextStepIsWhereTheLevelsChange_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("wait");
+        QTest::newRow("start") << 0.0 << 0.2;
+        QTest::newRow("inside a step") << 0.25 << 0.15;
+        QTest::newRow("last step of a cycle") << 1.15 << 0.05;
+        QTest::newRow("a later cycle") << 12.01 << 0.19;
+    }
+
+    void nextStepIsWhereTheLevelsChange()
+    {
+        QFETCH(double, seconds);
+        QFETCH(double, wait);
+        const double got = WaveformEffect::secondsToNextStep(seconds);
+        QVERIFY2(qAbs(got - wait) < 1e-9, qPrintable(QString::number(got)));
+        QCOMPARE(
+            WaveformEffect::barLevels(seconds + got - 1e-6), WaveformEffect::barLevels(seconds));
+        QVERIFY(
+            WaveformEffect::barLevels(seconds + got + 1e-6) != WaveformEffect::barLevels(seconds));
     }
 
     void waveformOpacityFollowsThePlayState()
@@ -92,12 +97,13 @@ private Q_SLOTS:
         // Paused, the glyph is still: any time draws the same pixels.
         QCOMPARE(rendered(false, false, 1.7), paused);
 
-        const double t = WaveformEffect::StepSeconds * 3; // the third bar at its brightest
+        const double t = WaveformEffect::StepSeconds * 2.5; // the third bar at its brightest
         const QImage playing = rendered(true, false, t);
         const auto levels = WaveformEffect::barLevels(t);
         for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i)
             QVERIFY(alphaIs(playing, barCentre(i), 0.9 * levels.at(i)));
         QVERIFY(alphaIs(playing, barCentre(2), 0.9));
+        QVERIFY(alphaIs(playing, barCentre(1), 0.9 * WaveformEffect::TrailLevel));
         QVERIFY(rendered(true, false, t + WaveformEffect::StepSeconds) != playing);
     }
 

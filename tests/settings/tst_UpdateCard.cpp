@@ -1,6 +1,17 @@
+#include "settings/ApplicationVersion.h"
 #include "settings/UpdateCard.h"
 
 #include <QTest>
+
+namespace {
+
+UpdateChecker::State available(const QString &version)
+{
+    return UpdateChecker::State::available(
+        { version, QUrl(QStringLiteral("https://example.org/download")), std::nullopt });
+}
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +22,7 @@ class tst_UpdateCard final : public QObject
 private Q_SLOTS:
     void valuesPerState_data()
     {
-        QTest::addColumn<UpdateStateKind>("state");
+        QTest::addColumn<UpdateChecker::State>("state");
         QTest::addColumn<QString>("title");
         QTest::addColumn<StatusGlyph>("icon");
         QTest::addColumn<SystemColor>("color");
@@ -19,25 +30,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("isChecking");
 
-        QTest::newRow("idle") << UpdateStateKind::Idle << u"Up to date"_s
+        QTest::newRow("idle") << UpdateChecker::State::idle() << u"Up to date"_s
                               << StatusGlyph::CheckCircle << SystemColor::Green << 0.12
                               << u"Check update"_s << false;
-        QTest::newRow("checking") << UpdateStateKind::Checking << u"Checking for updates"_s
+        QTest::newRow("checking") << UpdateChecker::State::checking() << u"Checking for updates"_s
                                   << StatusGlyph::Spinner << SystemColor::Teal << 0.12
                                   << u"Checking…"_s << true;
         QTest::newRow("up to date")
-            << UpdateStateKind::UpToDate << u"Up to date"_s << StatusGlyph::CheckCircle
+            << UpdateChecker::State::upToDate() << u"Up to date"_s << StatusGlyph::CheckCircle
             << SystemColor::Green << 0.12 << u"Check update"_s << false;
         QTest::newRow("available")
-            << UpdateStateKind::Available << u"Update Available"_s << StatusGlyph::DownArrowCircle
+            << available(u"1.3"_s) << u"Update Available"_s << StatusGlyph::DownArrowCircle
             << SystemColor::Yellow << 0.1 << u"Download update"_s << false;
-        QTest::newRow("failed") << UpdateStateKind::Failed << u"Update check failed"_s
+        QTest::newRow("failed") << UpdateChecker::State::failed() << u"Update check failed"_s
                                 << StatusGlyph::ExclamationCircle << SystemColor::Red << 0.1
                                 << u"Try again"_s << false;
     }
     void valuesPerState()
     {
-        QFETCH(UpdateStateKind, state);
+        QFETCH(UpdateChecker::State, state);
         QFETCH(QString, title);
         QFETCH(StatusGlyph, icon);
         QFETCH(SystemColor, color);
@@ -55,34 +66,45 @@ private Q_SLOTS:
         QCOMPARE(values.isChecking, isChecking);
     }
 
+    void cleanup() { ApplicationVersion::setSource({}); }
+
     void versionText_data()
     {
-        QTest::addColumn<UpdateStateKind>("state");
-        QTest::addColumn<QString>("current");
-        QTest::addColumn<QString>("feed");
+        QTest::addColumn<UpdateChecker::State>("state");
+        QTest::addColumn<bool>("hasVersion");
+        QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("text");
 
         QTest::newRow("missing version")
-            << UpdateStateKind::Idle << u"0"_s << QString() << u"ver-0"_s;
+            << UpdateChecker::State::idle() << false << QString() << u"ver-0"_s;
         QTest::newRow("empty version")
-            << UpdateStateKind::UpToDate << QString() << QString() << u"ver-"_s;
+            << UpdateChecker::State::upToDate() << true << QString() << u"ver-"_s;
         QTest::newRow("available")
-            << UpdateStateKind::Available << u"1.2"_s << u"1.3"_s << u"ver-1.2  \u2192  ver-1.3"_s;
-        QTest::newRow("leading v kept") << UpdateStateKind::Available << u"1.2"_s << u"v1.3"_s
-                                        << u"ver-1.2  \u2192  ver-v1.3"_s;
-        for (const UpdateStateKind state : { UpdateStateKind::Idle, UpdateStateKind::Checking,
-                 UpdateStateKind::UpToDate, UpdateStateKind::Failed }) {
-            QTest::addRow("no feed version outside available (%d)", int(state))
-                << state << u"1.2"_s << u"1.3"_s << u"ver-1.2"_s;
+            << available(u"1.3"_s) << true << u"1.2"_s << u"ver-1.2  \u2192  ver-1.3"_s;
+        QTest::newRow("leading v kept")
+            << available(u"v1.3"_s) << true << u"1.2"_s << u"ver-1.2  \u2192  ver-v1.3"_s;
+        QTest::newRow("available, missing version")
+            << available(u"0.1"_s) << false << QString() << u"ver-0  \u2192  ver-0.1"_s;
+        const UpdateChecker::State others[]
+            = { UpdateChecker::State::idle(), UpdateChecker::State::checking(),
+                  UpdateChecker::State::upToDate(), UpdateChecker::State::failed() };
+        for (const UpdateChecker::State &state : others) {
+            QTest::addRow("only the running version (%d)", int(state.kind()))
+                << state << true << u"1.2"_s << u"ver-1.2"_s;
         }
     }
     void versionText()
     {
-        QFETCH(UpdateStateKind, state);
-        QFETCH(QString, current);
-        QFETCH(QString, feed);
+        QFETCH(UpdateChecker::State, state);
+        QFETCH(bool, hasVersion);
+        QFETCH(QString, version);
         QFETCH(QString, text);
-        QCOMPARE(updateVersionText(state, current, feed), text);
+        ApplicationVersion::setSource([=]() -> std::optional<QString> {
+            if (!hasVersion)
+                return std::nullopt;
+            return version;
+        });
+        QCOMPARE(updateVersionText(state, UpdateChecker::currentVersion()), text);
     }
 
     void namedColoursFollowAppearance()

@@ -1,4 +1,4 @@
-#include "settings/LinkButton.h"
+#include "settings/FlatButton.h"
 
 #include "settings/LinkOpener.h"
 #include "settings/SystemColors.h"
@@ -14,17 +14,16 @@ constexpr int verticalPadding = 4;
 
 } // namespace
 
-LinkButton::LinkButton(const QString &text, QUrl destination, Kind kind, QWidget *parent)
+FlatButton::FlatButton(const QString &text, Kind kind, QWidget *parent)
     : QAbstractButton(parent)
-    , m_destination(std::move(destination))
     , m_kind(kind)
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(m_destination); });
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize LinkButton::sizeHint() const
+QSize FlatButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const QSize text(metrics.horizontalAdvance(this->text()), metrics.height());
@@ -33,7 +32,7 @@ QSize LinkButton::sizeHint() const
     return text + QSize(2 * horizontalPadding, 2 * verticalPadding);
 }
 
-void LinkButton::paintEvent(QPaintEvent *)
+void FlatButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -52,21 +51,30 @@ void LinkButton::paintEvent(QPaintEvent *)
             textColor = Qt::white;
         } else {
             fill = textColor;
-            fill.setAlphaF(dark ? 0.14 : 0.07);
+            fill.setAlphaF(dark ? 0.14 : 0.08);
         }
         if (isDown())
-            fill = fill.darker(115);
+            fill.setAlphaF(std::min(1.0, fill.alphaF() * 1.6));
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), buttonRadius, buttonRadius);
         painter.fillPath(shape, fill);
     }
+    if (!isEnabled())
+        textColor.setAlphaF(textColor.alphaF() * 0.4);
     painter.setPen(textColor);
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = systemColor(SystemColor::Blue, dark);
         ring.setAlphaF(0.5);
         painter.setPen(QPen(ring, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), buttonRadius, buttonRadius);
     }
+}
+
+LinkButton::LinkButton(const QString &text, QUrl destination, Kind kind, QWidget *parent)
+    : FlatButton(text, kind, parent)
+    , m_destination(std::move(destination))
+{
+    connect(this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(m_destination); });
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+
+// The pill's outline: a body inset by the top radius on both sides, with rounded bottom
+// corners, whose top widens in two concave flares to the full width of the rectangle.
+struct NotchShape {
+    double topRadius;
+    double bottomRadius;
+
+    // y grows downwards: the rectangle's top is the screen's edge.
+    [[nodiscard]] QPainterPath path(const QRectF &rect) const;
+};

@@ -1,0 +1,221 @@
+#include "overlay/PillAnimator.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+constexpr double pointEpsilon = 0.01;
+constexpr double unitEpsilon = 1e-3;
+constexpr double scaleEpsilon = 1e-4;
+} // namespace
+
+PillAnimator::PillAnimator()
+    : m_width(0, pointEpsilon)
+    , m_height(0, pointEpsilon)
+    , m_scale(1, scaleEpsilon)
+    , m_shadow(0, unitEpsilon)
+    , m_defaultOpacity(1, unitEpsilon)
+    , m_artOpacity(0, unitEpsilon)
+    , m_grabberOpacity(0, unitEpsilon)
+    , m_grabberY(0, pointEpsilon)
+    , m_grabberFill(PillMetrics::grabberFill, unitEpsilon)
+    , m_artworkLeft(0, pointEpsilon)
+    , m_artworkTop(0, pointEpsilon)
+    , m_artworkWidth(0, pointEpsilon)
+    , m_artworkHeight(0, pointEpsilon)
+    , m_artworkRadius(PillMetrics::artworkRadius, pointEpsilon)
+    , m_artworkScale(1, scaleEpsilon)
+    , m_artworkDegrees(0, unitEpsilon)
+    , m_captionOpacity(0, unitEpsilon)
+{
+}
+
+template<typename Self> auto PillAnimator::springsOf(Self &self)
+{
+    return std::array { &self.m_width, &self.m_height, &self.m_scale, &self.m_shadow,
+        &self.m_defaultOpacity, &self.m_artOpacity, &self.m_grabberOpacity, &self.m_grabberY,
+        &self.m_grabberFill, &self.m_artworkLeft, &self.m_artworkTop, &self.m_artworkWidth,
+        &self.m_artworkHeight, &self.m_artworkRadius, &self.m_artworkScale, &self.m_artworkDegrees,
+        &self.m_captionOpacity };
+}
+
+void PillAnimator::setTarget(
+    const PillLayout &target, const QString &lineText, const SpringAnimation *animation)
+{
+    // The very first layout is where the pill starts, not somewhere it moves to.
+    const SpringAnimation *anim = m_hasTarget ? animation : nullptr;
+    m_hasTarget = true;
+    m_target = target;
+
+    auto retarget = [anim](Spring &spring, double value) {
+        if (spring.target() != value) {
+            spring.moveTo(value, anim);
+        }
+    };
+    retarget(m_width, target.size.width());
+    retarget(m_height, target.size.height());
+    retarget(m_scale, target.scale);
+    retarget(m_shadow, target.shadow);
+    retarget(m_defaultOpacity, target.defaultContentOpacity);
+    retarget(m_artOpacity, target.artContentOpacity);
+
+    if (target.grabber) {
+        m_grabberFrame = *target.grabber;
+        if (m_grabberOpacity.target() == 0 && m_grabberOpacity.value() <= 0) {
+            m_grabberY.setValue(target.grabber->y());
+        }
+        retarget(m_grabberY, target.grabber->y());
+    }
+    retarget(m_grabberOpacity, target.grabber ? 1 : 0);
+    retarget(m_grabberFill, target.grabberFill);
+
+    const ArtworkPlacement &artwork = target.artwork;
+    retarget(m_artworkLeft, artwork.frame.left() - target.size.width() / 2);
+    retarget(m_artworkTop, artwork.frame.top());
+    retarget(m_artworkWidth, artwork.frame.width());
+    retarget(m_artworkHeight, artwork.frame.height());
+    retarget(m_artworkRadius, artwork.radius);
+    retarget(m_artworkScale, artwork.scale);
+    retarget(m_artworkDegrees, artwork.degrees);
+    retarget(m_captionOpacity, artwork.captionOpacity);
+    retargetArtLine(target, lineText, anim);
+
+    // The line is identified by its text: another text replaces the layer instead of
+    // changing it.
+    LineSpring *live = nullptr;
+    for (LineSpring &line : m_lines) {
+        if (!line.leaving) {
+            live = &line;
+        }
+    }
+    const bool keepLive = live && target.line && live->text == lineText;
+    if (live && !keepLive) {
+        live->leaving = true;
+        live->phase.moveTo(0, anim);
+    }
+    if (keepLive) {
+        live->frame.setSize(target.line->size());
+        live->frame.moveTop(target.line->top());
+    } else if (target.line) {
+        LineSpring line { lineText, *target.line, Spring(anim ? 0 : 1, unitEpsilon), false };
+        line.phase.moveTo(1, anim);
+        m_lines.append(line);
+    }
+    m_lines.removeIf([](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); });
+    updateFrame();
+}
+
+void PillAnimator::advance(double seconds)
+{
+    for (Spring *spring : springsOf(*this)) {
+        spring->advance(seconds);
+    }
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
+        for (LineSpring &line : *lines) {
+            line.phase.advance(seconds);
+        }
+        lines->removeIf(
+            [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); });
+    }
+    updateFrame();
+}
+
+void PillAnimator::settle()
+{
+    for (Spring *spring : springsOf(*this)) {
+        spring->settle();
+    }
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
+        lines->removeIf([](const LineSpring &line) { return line.leaving; });
+        for (LineSpring &line : *lines) {
+            line.phase.settle();
+        }
+    }
+    updateFrame();
+}
+
+bool PillAnimator::isMoving() const
+{
+    for (const Spring *spring : springsOf(*this)) {
+        if (spring->isMoving()) {
+            return true;
+        }
+    }
+    auto moving = [](const LineSpring &line) { return line.phase.isMoving(); };
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), moving)
+        || std::any_of(m_artLines.cbegin(), m_artLines.cend(), moving);
+}
+
+void PillAnimator::retargetArtLine(
+    const PillLayout &target, const QString &lineText, const SpringAnimation *animation)
+{
+    // The line comes and goes with the art content's own fade; only a new text while the art
+    // state is open replaces it with the line's transition.
+    if (!target.artExpanded) {
+        return;
+    }
+    const bool shown = m_artOpacity.value() > 0;
+    LineSpring *live = nullptr;
+    for (LineSpring &line : m_artLines) {
+        if (!line.leaving) {
+            live = &line;
+        }
+    }
+    if (live && live->text == lineText) {
+        live->frame = target.art.line;
+        return;
+    }
+    const SpringAnimation *anim = shown && live ? animation : nullptr;
+    if (!anim) {
+        m_artLines.clear();
+    } else {
+        live->leaving = true;
+        live->phase.moveTo(0, anim);
+    }
+    LineSpring line { lineText, target.art.line, Spring(anim ? 0 : 1, unitEpsilon), false };
+    line.phase.moveTo(1, anim);
+    m_artLines.append(line);
+}
+
+void PillAnimator::updateFrame()
+{
+    PillLayout &layout = m_frame.layout;
+    layout = m_target;
+    layout.size = QSizeF(m_width.value(), m_height.value());
+    layout.scale = m_scale.value();
+    layout.shadow = m_shadow.value();
+    layout.defaultContentOpacity = m_defaultOpacity.value();
+    layout.artContentOpacity = m_artOpacity.value();
+
+    m_frame.grabberOpacity = std::clamp(m_grabberOpacity.value(), 0.0, 1.0);
+    m_frame.grabberRect = m_grabberFrame;
+    m_frame.grabberRect.moveTop(m_grabberY.value());
+    m_frame.grabberRect.moveLeft((layout.size.width() - m_grabberFrame.width()) / 2);
+    if (layout.grabber) {
+        layout.grabber = m_frame.grabberRect;
+    }
+    layout.grabberFill = m_grabberFill.value();
+    placeTopRow(layout);
+
+    ArtworkPlacement &artwork = layout.artwork;
+    artwork.frame = QRectF(m_artworkLeft.value() + layout.size.width() / 2, m_artworkTop.value(),
+        std::max(0.0, m_artworkWidth.value()), std::max(0.0, m_artworkHeight.value()));
+    artwork.radius = std::max(0.0, m_artworkRadius.value());
+    artwork.scale = m_artworkScale.value();
+    artwork.degrees = m_artworkDegrees.value();
+    artwork.captionOpacity = std::clamp(m_captionOpacity.value(), 0.0, 1.0);
+
+    m_frame.artLines.clear();
+    for (const LineSpring &line : m_artLines) {
+        QRectF frame = line.frame;
+        frame.moveLeft((layout.size.width() - frame.width()) / 2);
+        m_frame.artLines.append({ line.text, frame, line.phase.value(), line.leaving });
+    }
+
+    m_frame.lines.clear();
+    for (const LineSpring &line : m_lines) {
+        QRectF frame = line.frame;
+        frame.moveLeft((layout.size.width() - frame.width()) / 2);
+        m_frame.lines.append({ line.text, frame, line.phase.value(), line.leaving });
+    }
+}

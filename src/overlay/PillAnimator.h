@@ -1,0 +1,84 @@
+#pragma once
+
+#include "overlay/PillLayout.h"
+#include "overlay/Spring.h"
+
+#include <QList>
+#include <QString>
+
+// A copy of the compact line on its way in or out. `phase` runs from 0 (gone: blurred, shrunk
+// and transparent) to 1 (in place).
+struct PillLineLayer {
+    QString text;
+    QRectF frame;
+    double phase = 1;
+    bool leaving = false;
+};
+
+// The animated pill: the layout's values as they are on screen right now.
+struct PillFrame {
+    PillLayout layout;
+    QList<PillLineLayer> lines;
+    // The handle as drawn, also while it fades out (the layout's grabber takes hits only
+    // while it is part of the content).
+    QRectF grabberRect;
+    double grabberOpacity = 0;
+    // The art state's line, with its own copies while one replaces another.
+    QList<PillLineLayer> artLines;
+};
+
+// Springs behind every animated value of the pill. A new target retargets the springs whose
+// value changed, with the animation of the change that made it (none: they jump).
+class PillAnimator
+{
+public:
+    PillAnimator();
+
+    void setTarget(
+        const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
+    void advance(double seconds);
+    void settle();
+
+    [[nodiscard]] bool isMoving() const;
+    [[nodiscard]] const PillLayout &target() const { return m_target; }
+    [[nodiscard]] const PillFrame &frame() const { return m_frame; }
+
+private:
+    struct LineSpring {
+        QString text;
+        QRectF frame;
+        Spring phase;
+        bool leaving = false;
+    };
+
+    void updateFrame();
+    void retargetArtLine(
+        const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
+    template<typename Self> static auto springsOf(Self &self);
+
+    PillLayout m_target;
+    bool m_hasTarget = false;
+    Spring m_width;
+    Spring m_height;
+    Spring m_scale;
+    Spring m_shadow;
+    Spring m_defaultOpacity;
+    Spring m_artOpacity;
+    Spring m_grabberOpacity;
+    Spring m_grabberY;
+    QRectF m_grabberFrame;
+    Spring m_grabberFill;
+    // The floating cover's frame, its left edge counted from the pill's centre, so that it
+    // follows its anchor while the pill's width springs with the same animation.
+    Spring m_artworkLeft;
+    Spring m_artworkTop;
+    Spring m_artworkWidth;
+    Spring m_artworkHeight;
+    Spring m_artworkRadius;
+    Spring m_artworkScale;
+    Spring m_artworkDegrees;
+    Spring m_captionOpacity;
+    QList<LineSpring> m_lines;
+    QList<LineSpring> m_artLines;
+    PillFrame m_frame;
+};

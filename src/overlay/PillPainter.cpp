@@ -1,0 +1,359 @@
+#include "overlay/PillPainter.h"
+
+#include "overlay/CoverArt.h"
+#include "overlay/PillGlyphs.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace PillMetrics;
+
+namespace {
+
+const QColor lineColour = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
+constexpr double lineBlurRadius = 6;
+constexpr double lineLeastScale = 0.8;
+constexpr double shadowMargin = shadowRadius * 1.5 + shadowOffsetY + 2;
+// Past this distance from either end the outline is straight and the blur no longer reaches
+// the ends, so the shadow is the same in every column there.
+constexpr double shadowSideExtent = 8 + 12 + shadowRadius * 1.5 + 2;
+
+void blurLine(uchar *p, int count, int step, int radius, std::vector<int> &line)
+{
+    line.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        line[size_t(i)] = p[i * step];
+    }
+    const int width = 2 * radius + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(radius, count); ++i) {
+        sum += line[size_t(i)];
+    }
+    for (int i = 0; i < count; ++i) {
+        const int in = i + radius;
+        const int out = i - radius - 1;
+        if (in < count) {
+            sum += line[size_t(in)];
+        }
+        if (out >= 0) {
+            sum -= line[size_t(out)];
+        }
+        p[i * step] = uchar(sum / width);
+    }
+}
+
+} // namespace
+
+void blurImage(QImage &image, int radius)
+{
+    if (radius < 1 || image.isNull()) {
+        return;
+    }
+    const int channels = image.depth() / 8;
+    const int w = image.width();
+    const int h = image.height();
+    const auto stride = int(image.bytesPerLine());
+    uchar *bits = image.bits();
+    std::vector<int> line;
+    const int passRadius = std::max(1, radius / 2);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            for (int c = 0; c < channels; ++c) {
+                blurLine(bits + y * stride + c, w, channels, passRadius, line);
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                blurLine(bits + x * channels + c, h, stride, passRadius, line);
+            }
+        }
+    }
+}
+
+PillPainter::PillPainter()
+{
+    m_lineFont.setPixelSize(int(lineFontSize));
+    m_lineFont.setWeight(QFont::Medium);
+    m_artLineFont.setPixelSize(int(artLineFontSize));
+    m_artLineFont.setWeight(QFont::DemiBold);
+}
+
+void PillPainter::setLineFont(const QFont &font)
+{
+    m_lineFont = font;
+    m_lineCache.clear();
+}
+
+void PillPainter::setArtLineFont(const QFont &font)
+{
+    m_artLineFont = font;
+    m_artLineCache.clear();
+}
+
+QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
+{
+    QRectF glyphs;
+    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    if (layout.defaultContentOpacity > 0) {
+        glyphs = layout.waveform.translated(origin);
+    }
+    if (layout.artContentOpacity > 0) {
+        glyphs = glyphs.united(layout.art.waveform.translated(origin));
+    }
+    // Scaled about the top centre like the rest of the pill, with a pixel for antialiasing.
+    const double centre = viewWidth / 2;
+    const double s = layout.scale;
+    const QRectF scaled(QPointF(centre + (glyphs.left() - centre) * s, glyphs.top() * s),
+        QPointF(centre + (glyphs.right() - centre) * s, glyphs.bottom() * s));
+    return glyphs.isNull() ? QRectF() : scaled.adjusted(-1, -1, 1, 1);
+}
+
+QRectF PillPainter::paintedBounds(double viewWidth, const PillLayout &layout)
+{
+    const QRectF pill = pillRectIn(viewWidth, layout);
+    const double centre = viewWidth / 2;
+    const double s = layout.scale;
+    const QRectF scaled(QPointF(centre + (pill.left() - centre) * s, pill.top() * s),
+        QPointF(centre + (pill.right() - centre) * s, pill.bottom() * s));
+    return scaled.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+}
+
+QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
+{
+    const QPainterPath path = shape.path(pillRectIn(viewWidth, layout));
+    QTransform transform;
+    transform.translate(viewWidth / 2, 0);
+    transform.scale(layout.scale, layout.scale);
+    transform.translate(-viewWidth / 2, 0);
+    return transform.map(path);
+}
+
+void PillPainter::paint(
+    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    if (layout.size.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(viewWidth / 2, 0);
+    painter.scale(layout.scale, layout.scale);
+    painter.translate(-viewWidth / 2, 0);
+
+    const QRectF pillRect = pillRectIn(viewWidth, layout);
+    if (layout.shadow > 0.001) {
+        paintShadow(painter, pillRect, std::min(layout.shadow, 1.5));
+    }
+    painter.fillPath(shape.path(pillRect), Qt::black);
+
+    const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
+    if (contentOpacity > 0) {
+        painter.setOpacity(contentOpacity);
+        for (const PillLineLayer &line : frame.lines) {
+            paintLine(painter, pillRect.topLeft(), line);
+        }
+        if (frame.grabberOpacity > 0) {
+            const QRectF handle = frame.grabberRect.translated(pillRect.topLeft());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(
+                QColor::fromRgbF(1, 1, 1, float(layout.grabberFill * frame.grabberOpacity)));
+            painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+        }
+        PillGlyphs::paint(painter, layout.waveform.translated(pillRect.topLeft()), scene.isPlaying,
+            scene.waveformHovered, scene.waveformSeconds);
+        painter.setOpacity(1);
+    }
+    const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
+    if (artOpacity > 0) {
+        painter.setOpacity(artOpacity);
+        paintArtContent(painter, pillRect.topLeft(), frame, scene);
+        painter.setOpacity(1);
+    }
+    paintArtwork(painter, pillRect.topLeft(), layout, scene);
+    painter.restore();
+}
+
+void PillPainter::paintWaveforms(
+    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    painter.save();
+    painter.fillRect(waveformBounds(viewWidth, layout), Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(viewWidth / 2, 0);
+    painter.scale(layout.scale, layout.scale);
+    painter.translate(-viewWidth / 2, 0);
+    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    for (const auto &[opacity, glyph] :
+        { std::pair { layout.defaultContentOpacity, layout.waveform },
+            std::pair { layout.artContentOpacity, layout.art.waveform } }) {
+        if (opacity > 0) {
+            painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+            PillGlyphs::paint(painter, glyph.translated(origin), scene.isPlaying,
+                scene.waveformHovered, scene.waveformSeconds);
+        }
+    }
+    painter.restore();
+}
+
+void PillPainter::paintArtContent(
+    QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene)
+{
+    const PillLayout &layout = frame.layout;
+    PillGlyphs::paint(painter, layout.art.waveform.translated(origin), scene.isPlaying,
+        scene.waveformHovered, scene.waveformSeconds);
+
+    const QFontMetricsF metrics(m_artLineFont);
+    for (const PillLineLayer &line : frame.artLines) {
+        const QString shown
+            = metrics.elidedText(line.text, Qt::ElideRight, layout.art.anchor.width());
+        paintLine(painter, origin, line, shown, { m_artLineFont, m_artLineCache });
+    }
+
+    const QRectF handle = layout.art.grabber.translated(origin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
+    painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+}
+
+void PillPainter::paintArtwork(
+    QPainter &painter, const QPointF &origin, const PillLayout &layout, const PillScene &scene)
+{
+    const ArtworkPlacement &artwork = layout.artwork;
+    const QRectF frame = artwork.frame.translated(origin);
+    const QSizeF deviceSize
+        = painter.deviceTransform().mapRect(frame).size() * std::max(artwork.scale, 1.0);
+    CoverArt::paintCover(painter, frame, CoverArt::levelFor(scene.cover, deviceSize),
+        artwork.radius, artwork.scale, artwork.degrees);
+    if (artwork.captionOpacity > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * artwork.captionOpacity);
+        CoverArt::paintCaption(
+            painter, frame, artwork.radius, scene.coverBackdrop, scene.artist, scene.title);
+        painter.restore();
+    }
+}
+
+void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double amount)
+{
+    // The shadow is made for a short pill and its uniform middle stretched to the real width, so
+    // that a pill changing width does not blur a new image each frame.
+    const int margin = int(shadowMargin);
+    const int side = int(shadowSideExtent);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int radius = int(std::lround(shadowRadius * std::min(amount, 1.0) / 2)) * 2;
+    const int height = int(std::ceil(pillRect.height()));
+    if (m_shadow.isNull() || height != m_shadowHeight || radius != m_shadowRadiusKey
+        || dpr != m_shadowDpr) {
+        const int width = 2 * side + 2;
+        // Black throughout, so blurring the coverage alone is enough.
+        QImage image(QSize(width + 2 * margin, height + 2 * margin) * dpr, QImage::Format_Alpha8);
+        image.fill(0);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            p.fillPath(shape.path(QRectF(margin, margin, width, height)), Qt::black);
+        }
+        blurImage(image, int(radius * dpr));
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        m_shadow = image;
+        m_shadowHeight = height;
+        m_shadowRadiusKey = radius;
+        m_shadowDpr = dpr;
+    }
+    const double top = pillRect.top() - margin + shadowOffsetY * amount;
+    const double h = height + 2 * margin;
+    const double edge = margin + side;
+    const int imageEdge = int(std::lround(edge * dpr));
+    const int imageHeight = m_shadow.height();
+    const int imageWidth = m_shadow.width();
+    painter.save();
+    painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
+    painter.drawImage(QRectF(pillRect.left() - margin, top, edge, h), m_shadow,
+        QRectF(0, 0, imageEdge, imageHeight));
+    painter.drawImage(QRectF(pillRect.left() - margin + edge, top,
+                          std::max(0.0, pillRect.width() + 2 * margin - 2 * edge), h),
+        m_shadow, QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
+    painter.drawImage(QRectF(pillRect.right() + margin - edge, top, edge, h), m_shadow,
+        QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
+    painter.restore();
+}
+
+void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line)
+{
+    paintLine(painter, origin, line, line.text, { m_lineFont, m_lineCache });
+}
+
+void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line,
+    const QString &text, LineStyle style)
+{
+    const double phase = line.phase;
+    const QRectF rect = line.frame.translated(origin);
+    if (phase >= 0.999 && phase <= 1.001) {
+        painter.setFont(style.font);
+        painter.setPen(lineColour);
+        painter.drawText(
+            rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+        return;
+    }
+    const double opacity = std::clamp(phase, 0.0, 1.0);
+    if (opacity <= 0) {
+        return;
+    }
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const LineImages &images = lineImages(text, dpr, style);
+    const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
+    const double blur = std::clamp(1 - phase, 0.0, 1.0);
+
+    painter.save();
+    painter.translate(rect.center());
+    painter.scale(scale, scale);
+    const QPointF topLeft(-rect.width() / 2 - images.margin, -rect.height() / 2 - images.margin);
+    const double base = painter.opacity();
+    painter.setOpacity(base * opacity * (1 - blur));
+    painter.drawImage(topLeft, images.sharp);
+    painter.setOpacity(base * opacity * blur);
+    painter.drawImage(topLeft, images.blurred);
+    painter.restore();
+}
+
+const PillPainter::LineImages &PillPainter::lineImages(
+    const QString &text, qreal dpr, LineStyle style)
+{
+    auto found = style.cache.constFind(text);
+    if (found != style.cache.constEnd() && found->sharp.devicePixelRatio() == dpr) {
+        return *found;
+    }
+    // Only the lines of the running transition are kept.
+    if (style.cache.size() > 8) {
+        style.cache.clear();
+    }
+    const QFontMetricsF metrics(style.font);
+    const int margin = int(lineBlurRadius * 2);
+    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
+    const QSize size(int(std::ceil(textSize.width())) + 2 * margin,
+        int(std::ceil(textSize.height())) + 2 * margin);
+    LineImages images;
+    images.margin = margin;
+    images.sharp = QImage(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    images.sharp.fill(Qt::transparent);
+    {
+        QPainter p(&images.sharp);
+        p.scale(dpr, dpr);
+        p.setFont(style.font);
+        p.setPen(lineColour);
+        p.drawText(QRectF(QPointF(margin, margin), textSize),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    }
+    images.blurred = images.sharp.copy();
+    blurImage(images.blurred, int(lineBlurRadius * dpr));
+    images.sharp.setDevicePixelRatio(dpr);
+    images.blurred.setDevicePixelRatio(dpr);
+    return *style.cache.insert(text, images);
+}

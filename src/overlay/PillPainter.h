@@ -1,0 +1,87 @@
+#pragma once
+
+#include "overlay/PillAnimator.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+
+class QPainter;
+
+// What the pill draws besides its animated frame.
+struct PillScene {
+    bool isPlaying = false;
+    bool waveformHovered = false;
+    // The waveform's looping highlight, in seconds of its own clock.
+    double waveformSeconds = 0;
+    // The cover's levels (CoverArt::levels); none while the placeholder shows.
+    QList<QImage> cover;
+    QImage coverBackdrop;
+    QString artist;
+    QString title;
+};
+
+// Paints an animated pill frame. Keeps the few images that animations need (the shadow, the
+// lines while they blur in or out) so that a frame costs little to paint.
+class PillPainter
+{
+public:
+    PillPainter();
+
+    void setLineFont(const QFont &font);
+    [[nodiscard]] const QFont &lineFont() const { return m_lineFont; }
+    void setArtLineFont(const QFont &font);
+    [[nodiscard]] const QFont &artLineFont() const { return m_artLineFont; }
+
+    void paint(
+        QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene = {});
+
+    // Only the play-state glyphs, over the pill's black: enough for a repaint within
+    // waveformBounds() while nothing else moves.
+    void paintWaveforms(
+        QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene);
+
+    // Where the play-state glyphs are drawn in view coordinates, at most one per content; the
+    // only part that changes while the waveform's highlight loops.
+    [[nodiscard]] static QRectF waveformBounds(double viewWidth, const PillLayout &layout);
+
+    // The area a frame paints into, shadow included.
+    [[nodiscard]] static QRectF paintedBounds(double viewWidth, const PillLayout &layout);
+    // The scaled outline in view coordinates.
+    [[nodiscard]] static QPainterPath silhouette(double viewWidth, const PillLayout &layout);
+
+private:
+    struct LineImages {
+        QImage sharp;
+        QImage blurred;
+        int margin = 0;
+    };
+
+    void paintShadow(QPainter &painter, const QRectF &pillRect, double amount);
+    struct LineStyle {
+        const QFont &font;
+        QHash<QString, LineImages> &cache;
+    };
+    void paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line);
+    void paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line,
+        const QString &text, LineStyle style);
+    const LineImages &lineImages(const QString &text, qreal dpr, LineStyle style);
+    void paintArtContent(
+        QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene);
+    void paintArtwork(
+        QPainter &painter, const QPointF &origin, const PillLayout &layout, const PillScene &scene);
+
+    QFont m_lineFont;
+    QHash<QString, LineImages> m_lineCache;
+    QFont m_artLineFont;
+    QHash<QString, LineImages> m_artLineCache;
+    QImage m_shadow;
+    int m_shadowHeight = -1;
+    int m_shadowRadiusKey = -1;
+    qreal m_shadowDpr = 0;
+};
+
+// Blurs an image in place with three box passes each way, close to a Gaussian of `radius`
+// / 2 deviation; pixels outside are transparent.
+void blurImage(QImage &image, int radius);

@@ -1,0 +1,215 @@
+#include "platform/ScriptHost.h"
+
+#include "platform/SpotifyMpris.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+namespace {
+
+constexpr QStringView readOutScript
+    = u"tell application \"Spotify\"\n"
+      u"    if it is running then\n"
+      u"        set sep to (ASCII character 31)\n"
+      u"        set tName to name of current track\n"
+      u"        set tArtist to artist of current track\n"
+      u"        set tAlbum to album of current track\n"
+      u"        set tDur to duration of current track\n"
+      u"        set tArt to artwork url of current track\n"
+      u"        set tPos to player position\n"
+      u"        set tState to player state as string\n"
+      u"        return tName & sep & tArtist & sep & tAlbum & sep & "
+      u"tDur & sep & tArt & sep & tPos & sep & tState\n"
+      u"    else\n"
+      u"        return \"\"\n"
+      u"    end if\n"
+      u"end tell";
+
+constexpr QStringView playPauseScript = u"tell application \"Spotify\" to playpause";
+
+// A player that hangs must not freeze the caller's thread for long.
+constexpr int callTimeoutMs = 1000;
+
+constexpr char16_t fieldSeparator = 0x1F;
+
+ScriptResult failure(const QString &name, const QString &message)
+{
+    return { std::nullopt, name + u": "_s + message };
+}
+
+ScriptResult failure(const QDBusMessage &errorReply)
+{
+    return failure(errorReply.errorName(), errorReply.errorMessage());
+}
+
+ScriptResult text(QString value)
+{
+    return { std::move(value), std::nullopt };
+}
+
+bool isNotRunningError(const QDBusMessage &reply)
+{
+    return reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"_s
+        || reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s;
+}
+
+QDBusMessage callPlayer(
+    const QString &interface, const QString &method, const QVariantList &args, bool mayStartPlayer)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        spotifyMprisService.toString(), mprisObjectPath.toString(), interface, method);
+    call.setArguments(args);
+    call.setAutoStartService(mayStartPlayer);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
+}
+
+// Values inside a{sv} arrive either as plain values or, when nested, still marshalled.
+QVariantMap mapOf(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QVariantMap>())
+        return value.toMap();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const auto arg = value.value<QDBusArgument>();
+        if (arg.currentSignature() == u"a{sv}"_s)
+            return qdbus_cast<QVariantMap>(arg);
+    }
+    return {};
+}
+
+QString stringOf(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+// The client sends a list of artists, sometimes empty or holding one empty name; the primary
+// artist is the one the lyrics service matches on.
+QString firstArtist(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QString>())
+        return value.toString();
+    QStringList artists;
+    if (value.metaType() == QMetaType::fromType<QStringList>()) {
+        artists = value.toStringList();
+    } else if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const auto arg = value.value<QDBusArgument>();
+        if (arg.currentSignature() == u"as"_s)
+            artists = qdbus_cast<QStringList>(arg);
+    }
+    return artists.value(0);
+}
+
+// Microseconds as the client sends them: int64 by the interface's rules, uint64 in practice.
+std::optional<qint64> microsecondsOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt: return value.toLongLong();
+    case QMetaType::ULongLong:
+        return static_cast<qint64>(std::min<qulonglong>(
+            value.toULongLong(), static_cast<qulonglong>(std::numeric_limits<qint64>::max())));
+    case QMetaType::Double: return static_cast<qint64>(value.toDouble());
+    default: return std::nullopt;
+    }
+}
+
+QString secondsText(qint64 microseconds)
+{
+    const bool negative = microseconds < 0;
+    const quint64 magnitude
+        = negative ? 0 - static_cast<quint64>(microseconds) : static_cast<quint64>(microseconds);
+    QString result = QString::number(magnitude / 1000000);
+    if (const quint64 fraction = magnitude % 1000000) {
+        QString digits = QString::number(fraction).rightJustified(6, u'0');
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        result += u'.' + digits;
+    }
+    return negative ? u'-' + result : result;
+}
+
+// The client reports artwork on a host that answers 404; the image host serves the same path.
+QString artworkLink(const QString &reported)
+{
+    QUrl url(reported);
+    if (url.host() == u"open.spotify.com"_s && url.path().startsWith(u"/image/"_s)) {
+        url.setHost(u"i.scdn.co"_s);
+        return url.toString(QUrl::FullyEncoded);
+    }
+    return reported;
+}
+
+QString stateText(const QString &playbackStatus)
+{
+    if (playbackStatus == u"Playing"_s)
+        return u"playing"_s;
+    if (playbackStatus == u"Paused"_s)
+        return u"paused"_s;
+    return u"stopped"_s;
+}
+
+ScriptResult readOut()
+{
+    const QDBusMessage reply = callPlayer(u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s,
+        { mprisPlayerInterface.toString() }, false);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return isNotRunningError(reply) ? text(QString()) : failure(reply);
+    if (reply.signature() != u"a{sv}"_s) {
+        return failure(u"org.freedesktop.DBus.Error.InvalidSignature"_s,
+            u"The player answered with the signature \"%1\""_s.arg(reply.signature()));
+    }
+
+    const QVariantMap player = mapOf(reply.arguments().constFirst());
+    const QVariantMap metadata = mapOf(player.value(u"Metadata"_s));
+    const QString title = stringOf(metadata.value(u"xesam:title"_s));
+    if (title.isEmpty())
+        return text(QString());
+
+    const qint64 lengthUs = microsecondsOf(metadata.value(u"mpris:length"_s)).value_or(0);
+    const qint64 positionUs = microsecondsOf(player.value(u"Position"_s)).value_or(0);
+    const QStringList fields {
+        title,
+        firstArtist(metadata.value(u"xesam:artist"_s)),
+        stringOf(metadata.value(u"xesam:album"_s)),
+        QString::number(lengthUs / 1000),
+        artworkLink(stringOf(metadata.value(u"mpris:artUrl"_s))),
+        secondsText(positionUs),
+        stateText(stringOf(player.value(u"PlaybackStatus"_s))),
+    };
+    return text(fields.join(QChar(fieldSeparator)));
+}
+
+ScriptResult playPause()
+{
+    const QDBusMessage reply
+        = callPlayer(mprisPlayerInterface.toString(), u"PlayPause"_s, {}, true);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return failure(reply);
+    return {};
+}
+
+} // namespace
+
+ScriptResult runScript(const QString &source)
+{
+    if (source == readOutScript)
+        return readOut();
+    if (source == playPauseScript)
+        return playPause();
+    return failure(u"org.freedesktop.DBus.Error.NotSupported"_s,
+        u"The script host understands only the player's read-out and play/pause scripts"_s);
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringView>
+
+namespace platform {
+
+// Where the player's desktop client answers on the session bus.
+inline constexpr QStringView spotifyMprisService = u"org.mpris.MediaPlayer2.spotify";
+inline constexpr QStringView mprisObjectPath = u"/org/mpris/MediaPlayer2";
+inline constexpr QStringView mprisPlayerInterface = u"org.mpris.MediaPlayer2.Player";
+
+} // namespace platform

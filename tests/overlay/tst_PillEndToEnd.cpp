@@ -1,0 +1,258 @@
+// The pill as a user sees it: the fake player on the session bus, lyrics from a loopback
+// server, the real overlay window on a private X server.
+#include "nowplaying/Lyrics.h"
+#include "overlay/ContentView.h"
+#include "overlay/HoverMonitor.h"
+#include "overlay/NotchWindow.h"
+#include "platform/CompositorWatch.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int patience = 20000;
+const QColor desktopColour(200, 210, 225);
+
+// The fake player's command-line driver: one command a line, one answer a line.
+class Player
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
+        return m_process.waitForStarted(patience) && readLine() == "ready";
+    }
+    QByteArray command(const QString &line)
+    {
+        m_process.write(line.toUtf8() + '\n');
+        return readLine();
+    }
+    ~Player()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(patience)) {
+                return {};
+            }
+        }
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+int lightPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += qGray(image.pixel(x, y)) > 160;
+        }
+    }
+    return count;
+}
+
+QImage screenshot(const QString &name)
+{
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(dir + u"/pill-screen-"_s + name + u".png"_s);
+    }
+    return image;
+}
+
+// Moves the pointer through XTEST, as a hand on the mouse would (a warp raises no raw motion).
+bool movePointerBy(int dx, int dy)
+{
+    return QProcess::execute(u"xdotool"_s,
+               { u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) })
+        == 0;
+}
+
+bool click()
+{
+    return QProcess::execute(u"xdotool"_s, { u"click"_s, u"1"_s }) == 0;
+}
+
+void showDesktop(QWidget &desktop)
+{
+    desktop.setWindowFlag(Qt::FramelessWindowHint);
+    desktop.setAutoFillBackground(true);
+    QPalette palette = desktop.palette();
+    palette.setColor(QPalette::Window, desktopColour);
+    desktop.setPalette(palette);
+    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    desktop.show();
+}
+
+} // namespace
+
+class tst_PillEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsThePlayer()
+    {
+        // The lyrics and the cover from one loopback server.
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        QImage cover(64, 64, QImage::Format_RGB32);
+        {
+            QPainter p(&cover);
+            QLinearGradient gradient(0, 0, 64, 64);
+            gradient.setColorAt(0, QColor(230, 120, 40));
+            gradient.setColorAt(1, QColor(120, 30, 140));
+            p.fillRect(cover.rect(), gradient);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        cover.save(&buffer, "PNG");
+        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+            if (request.url().path() == u"/cover.png"_s) {
+                return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
+            }
+            return LoopbackHttpServer::Response { .body
+                = "{\"syncedLyrics\":\"[00:01.00]Hold the line\\n"
+                  "[00:30.00]Love *isn't* [always] on time\"}" };
+        });
+        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+
+        Player player;
+        QVERIFY(player.start());
+        QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
+                                u"length=215000\tart="_s
+                     + server.baseUrl().toString() + u"/cover.png"_s),
+            "ok");
+        QCOMPARE(player.command(u"seek 2"_s), "ok");
+        QCOMPARE(player.command(u"play"_s), "ok");
+
+        // A light desktop behind, so the pill's outline shows against something.
+        QWidget desktop;
+        showDesktop(desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+
+        NotchWindow window;
+        window.show();
+        NotchRootView &view = window.rootView();
+        QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.coverImage().isNull(), patience);
+        QVERIFY(!view.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QVERIFY(window.ignoresMouseEvents());
+
+        // Top centre of the 1280-pixel screen: the black body with the line on it.
+        const QImage playing = screenshot(u"playing"_s);
+        QCOMPARE(playing.pixel(640, 12), qRgb(0, 0, 0));
+        QCOMPARE(playing.pixel(640 - 134, 20), desktopColour.rgb()); // beside the flares
+        QCOMPARE(playing.pixel(640, 70), desktopColour.rgb()); // below the pill
+        QVERIFY(lightPixels(playing, QRect(540, 30, 200, 20)) > 20);
+
+        // A pause with the pointer away minimises the pill; playing restores it.
+        QCOMPARE(player.command(u"pause"_s), "ok");
+        QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
+        const QImage minimised = screenshot(u"minimised"_s);
+        QCOMPARE(minimised.pixel(640, 28), qRgb(0, 0, 0));
+        QCOMPARE(lightPixels(minimised, QRect(540, 10, 200, 22)), 0);
+        QCOMPARE(minimised.pixel(640, 36), desktopColour.rgb());
+
+        QCOMPARE(player.command(u"seek 31"_s), "ok");
+        QCOMPARE(player.command(u"play"_s), "ok");
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isMinimized(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            view.currentLineText(), u"Love *isn't* [always] on time"_s, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        screenshot(u"second-line"_s);
+
+        // The player quits while playing: no track, no lyrics, and the pill minimises.
+        QCOMPARE(player.command(u"quit"_s), "ok");
+        QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"No music playing"_s, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
+        QCOMPARE(view.lyrics().state().kind(), LyricsStore::State::Kind::Idle);
+        LrclibAPI::setBaseAddressForTesting({});
+    }
+
+    void growsUnderThePointerAndTakesTheClick()
+    {
+        if (composited()) {
+            platform::CompositorWatch compositor;
+            QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
+        }
+        QWidget desktop;
+        showDesktop(desktop);
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        NotchWindow window;
+        window.show();
+        NotchRootView &view = window.rootView();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(view.currentLineText(), u"No music playing"_s);
+
+        // From the middle of the screen up onto the pill.
+        QCursor::setPos(640, 400);
+        QVERIFY(movePointerBy(0, -380));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
+        QCOMPARE(view.pillLayout().scale, 1.03);
+        QVERIFY(view.pillLayout().grabber);
+        // The pointer monitor's zone follows the laid-out size, not the drawn one.
+        QCOMPARE(view.hoverMonitor().currentSize(), view.pillLayout().size);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        const QImage hovered = screenshot(name(u"hovered"_s));
+        const int bottom = int(view.pillLayout().size.height() * 1.03);
+        QCOMPARE(hovered.pixel(640, bottom - 3), qRgb(0, 0, 0));
+        if (composited()) {
+            // The shadow darkens the desktop under the pill.
+            QVERIFY(qGray(hovered.pixel(640, bottom + 8)) < qGray(desktopColour.rgb()) - 10);
+        } else {
+            QCOMPARE(hovered.pixel(640, bottom + 8), desktopColour.rgb());
+        }
+
+        // A click on the content minimises the pill; the pointer stays, so does the grabber.
+        QVERIFY(click());
+        QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(view.pillLayout().size, QSizeF(272, 48));
+        screenshot(name(u"hovered-minimised"_s));
+
+        // Leaving shrinks it back to the plain minimised pill and lets clicks through again.
+        QVERIFY(movePointerBy(0, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
+        QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
+        QVERIFY(view.isMinimized());
+    }
+
+private:
+    static bool composited() { return qEnvironmentVariableIsSet("QUILLHAVEN_COMPOSITED"); }
+    static QString name(const QString &base)
+    {
+        return composited() ? base + u"-composited"_s : base;
+    }
+};
+
+QTEST_MAIN(tst_PillEndToEnd)
+#include "tst_PillEndToEnd.moc"
