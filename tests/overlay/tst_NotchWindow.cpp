@@ -1,5 +1,6 @@
 #include "overlay/AppDelegate.h"
 #include "overlay/ContentView.h"
+#include "overlay/HoverMonitor.h"
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakeDesktop.h"
@@ -33,6 +34,11 @@ private Q_SLOTS:
 private:
     [[nodiscard]] xcb_window_t overlayId() const { return xcb_window_t(m_window->winId()); }
     [[nodiscard]] int overlayPresses() const { return m_overlayPresses.presses; }
+    // The pointer zone and the pill's outline on the screen, in X's coordinates.
+    [[nodiscard]] QRectF zoneOnScreen() const;
+    [[nodiscard]] QRectF pillOnScreen() const;
+    // Moves the pointer there and waits for the pill to switch the window's click-through.
+    void hoverAt(QPoint position, bool inside);
     [[nodiscard]] int belowPresses() { return m_client.buttonPresses(m_below); }
 
     struct PressCounter final : QObject {
@@ -89,6 +95,25 @@ void tst_NotchWindow::cleanup()
     m_client.destroyWindow(m_below);
 }
 
+QRectF tst_NotchWindow::zoneOnScreen() const
+{
+    const std::optional<QRectF> zone = m_window->rootView().hoverMonitor().zone();
+    return zone ? platform::fromYUp(*zone, platform::desktop().screens()) : QRectF();
+}
+
+QRectF tst_NotchWindow::pillOnScreen() const
+{
+    const NotchRootView &root = m_window->rootView();
+    return root.silhouette().boundingRect().translated(root.mapToGlobal(QPoint(0, 0)));
+}
+
+void tst_NotchWindow::hoverAt(QPoint position, bool inside)
+{
+    m_client.movePointer(position);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->rootView().hoverMonitor().isInside(), inside, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->ignoresMouseEvents(), !inside, 10000);
+}
+
 void tst_NotchWindow::frameAfterStart()
 {
     // 1280 x 800 primary: 640 wide, centred, 540 high from the top edge.
@@ -134,48 +159,42 @@ void tst_NotchWindow::displayChangesMoveTheWindow()
 
 void tst_NotchWindow::clicksOutsideThePillReachTheWindowBelow()
 {
-    // Inside the window's frame but outside the zone (x 492..787, rows 0..66).
-    for (const QPoint p : { QPoint(330, 300), QPoint(640, 67), QPoint(491, 10), QPoint(959, 539) })
+    // Inside the window's frame but outside the zone.
+    const QRectF zone = zoneOnScreen();
+    QVERIFY(!zone.isEmpty());
+    const int centre = int(zone.center().x());
+    const QPoint outside[] = { QPoint(330, 300), QPoint(centre, int(zone.bottom()) + 1),
+        QPoint(int(zone.left()) - 1, 10), QPoint(int(zone.right()) + 1, 10), QPoint(959, 539) };
+    for (const QPoint p : outside)
         m_client.click(p);
-    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 5, 10000);
     QCOMPARE(overlayPresses(), 0);
+    QVERIFY(m_window->ignoresMouseEvents());
 }
 
 void tst_NotchWindow::clicksInTheZoneReachTheOverlayOnceInteractive()
 {
-    m_window->setIgnoresMouseEvents(false);
-    m_client.click(QPoint(640, 20));
+    const QPoint pill = pillOnScreen().center().toPoint();
+    hoverAt(pill, true);
+    m_client.click(pill);
     QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 1, 10000);
     QCOMPARE(belowPresses(), 0);
 
-    // Interactive, the window takes clicks wherever it exists: with a compositor that is its
-    // whole frame, without one only what it draws.
+    // Leaving makes the window click-through again.
+    hoverAt(QPoint(330, 300), false);
     m_client.click(QPoint(330, 300));
-    if (m_composited) {
-        QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 2, 10000);
-        QCOMPARE(belowPresses(), 0);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 1, 10000);
-        QCOMPARE(overlayPresses(), 1);
-    }
-    const int overlayBefore = overlayPresses();
-    const int belowBefore = belowPresses();
-
-    m_window->setIgnoresMouseEvents(true);
-    m_client.click(QPoint(330, 300));
-    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), belowBefore + 1, 10000);
-    QCOMPARE(overlayPresses(), overlayBefore);
+    QTRY_COMPARE_WITH_TIMEOUT(belowPresses(), 1, 10000);
+    QCOMPARE(overlayPresses(), 1);
 }
 
 void tst_NotchWindow::neverTakesFocusAndTakesTheFirstClick()
 {
     m_client.setInputFocus(m_below);
     QCOMPARE(m_client.inputFocus(), m_below);
-    m_window->setIgnoresMouseEvents(false);
-    m_client.click(QPoint(640, 20));
+    const QPoint pill = pillOnScreen().center().toPoint();
+    hoverAt(pill, true);
+    m_client.click(pill);
     QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 1, 10000);
-    m_client.click(QPoint(600, 30));
-    QTRY_COMPARE_WITH_TIMEOUT(overlayPresses(), 2, 10000);
     QCOMPARE(belowPresses(), 0);
     QCOMPARE(m_client.inputFocus(), m_below);
     QCOMPARE(QGuiApplication::focusWindow(), nullptr);
@@ -196,15 +215,21 @@ void tst_NotchWindow::desktopAroundThePillStaysVisible()
 {
     constexpr QRgb red = 0xffff0000;
     constexpr QRgb black = 0xff000000;
-    // The pill is 280 x 59 at the top centre (x 500..779); everything else of the window's
-    // frame shows the red window below.
+    // The pill's body is black; everything else of the window's frame, right next to the pill
+    // too, shows the red window below.
     const QRect frame(320, 0, 640, 540);
     QImage shot;
-    auto pixel = [&](int x, int y) { return shot.pixel(x - frame.x(), y - frame.y()); };
+    QRectF pill;
+    auto pixel
+        = [&](qreal x, qreal y) { return shot.pixel(int(x) - frame.x(), int(y) - frame.y()); };
     auto looksRight = [&] {
+        pill = pillOnScreen();
         shot = m_client.grab(frame);
-        return pixel(640, 30) == black && pixel(510, 30) == black && pixel(330, 10) == red
-            && pixel(490, 30) == red && pixel(790, 30) == red && pixel(640, 70) == red
+        const qreal middle = pill.center().y();
+        return pixel(pill.center().x(), middle) == black && pixel(pill.left() + 20, middle) == black
+            && pixel(pill.right() - 20, middle) == black && pixel(pill.left() - 3, middle) == red
+            && pixel(pill.right() + 3, middle) == red
+            && pixel(pill.center().x(), pill.bottom() + 3) == red && pixel(330, 10) == red
             && pixel(640, 300) == red && pixel(955, 535) == red;
     };
     QTRY_VERIFY_WITH_TIMEOUT(looksRight(), 10000);
@@ -220,17 +245,22 @@ void tst_NotchWindow::desktopAroundThePillStaysVisible()
 void tst_NotchWindow::followsTheCompositorComingAndGoing()
 {
     // Without a compositor the window is cut to the pill; with one it keeps its whole frame.
-    const QRect pill(180, 0, 280, 59);
     const QRect whole(0, 0, 640, 540);
+    auto cutToPill = [&] {
+        const QRect pill = pillOnScreen().translated(-320, 0).toAlignedRect();
+        const QRect extents = m_client.boundingShapeExtents(overlayId());
+        return pill.adjusted(1, 1, -1, -1).intersected(extents) == pill.adjusted(1, 1, -1, -1)
+            && pill.adjusted(-1, -1, 1, 1).contains(extents);
+    };
     if (m_composited) {
         QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), whole, 10000);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), pill, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(cutToPill(), 10000);
     m_client.setCompositorSelectionOwned(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), whole, 10000);
     m_client.setCompositorSelectionOwned(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(overlayId()), pill, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(cutToPill(), 10000);
 }
 
 QTEST_MAIN(tst_NotchWindow)
