@@ -106,7 +106,7 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds)
         if (timer.elapsed() > milliseconds) {
             return false;
         }
-        runFor(20);
+        runFor(2);
     }
     return true;
 }
@@ -179,19 +179,26 @@ int main(int argc, char *argv[])
     ok = ok && steadyPaints == 0 && glyphPaints <= 6 * seconds && notifications > 150
         && cpu / seconds < 0.005;
 
-    // 2. The frames of an animation: how many the driver produces per second.
-    counter.stamps.clear();
-    view.pointerInsideDidChange(true);
-    QElapsedTimer animation;
-    animation.start();
-    while (view.isAnimating() && animation.elapsed() < 5000) {
-        runFor(10);
+    // 2. The frames of animations: how many the driver produces per second, first for the
+    // line that the poller's advance replaces, then for the pointer's arrival.
+    auto framesPerSecond = [&view, &counter](const char *what) {
+        const qint64 start = counter.sinceFirst.nsecsElapsed();
+        const qsizetype first = counter.stamps.size();
+        waitFor([&view] { return !view.isAnimating(); }, 5000);
+        const double animationSeconds = double(counter.sinceFirst.nsecsElapsed() - start) / 1e9;
+        const auto frames = double(counter.stamps.size() - first);
+        std::printf("%s: %.0f paints in %.2f s, %.0f frames per second\n", what, frames,
+            animationSeconds, frames / animationSeconds);
+        return frames / animationSeconds;
+    };
+    if (!player.command(u"seek 59.7"_s)
+        || !waitFor([&view] { return view.currentLineText() == u"The next one"_s; }, 5000)) {
+        std::printf("the next line never came\n");
+        return 1;
     }
-    const double animationSeconds = double(animation.nsecsElapsed()) / 1e9;
-    const double fps = double(counter.stamps.size()) / animationSeconds;
-    std::printf("hover animation: %lld paints in %.2f s, %.0f frames per second\n",
-        static_cast<long long>(counter.stamps.size()), animationSeconds, fps);
-    ok = ok && fps > 40;
+    ok = framesPerSecond("line change") > 40 && ok;
+    view.pointerInsideDidChange(true);
+    ok = framesPerSecond("hover animation") > 40 && ok;
 
     // 3. The cost of one frame of a line change, painted into a window-sized buffer.
     PillPainter painter;
