@@ -124,10 +124,14 @@ void NotchRootView::showEvent(QShowEvent *event)
     if (screen() && screen()->refreshRate() > 1) {
         m_driver.setFrameInterval(int(1000 / screen()->refreshRate()));
     }
+    if (event->spontaneous()) {
+        return;
+    }
+    // Each appearance starts both again; a start first removes what the one before installed.
+    m_nowPlaying->start();
+    m_hover->start();
     if (!m_started) {
         m_started = true;
-        m_nowPlaying->start();
-        m_hover->start();
         scheduleInteractivity(m_hover->isInside());
     }
 }

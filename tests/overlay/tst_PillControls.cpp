@@ -48,28 +48,32 @@ private Q_SLOTS:
             const QByteArray name = state == State::Compact ? "compact"
                 : state == State::CompactHovered            ? "compact, hovered"
                                                             : "minimised, hovered";
-            auto row = [&name](const char *what) { return (name + ": " + what).constData(); };
-            QTest::newRow(row("anchor, top left"))
+            QTest::addRow("%s: %s", name.constData(), "anchor, top left")
                 << state << QPointF(20, 5) << Target::CoverAnchor;
-            QTest::newRow(row("anchor, bottom right"))
+            QTest::addRow("%s: %s", name.constData(), "anchor, bottom right")
                 << state << QPointF(38.9, 24.9) << Target::CoverAnchor;
-            QTest::newRow(row("left of the anchor"))
+            QTest::addRow("%s: %s", name.constData(), "left of the anchor")
                 << state << QPointF(19.9, 15) << Target::Content;
-            QTest::newRow(row("right of the anchor"))
+            QTest::addRow("%s: %s", name.constData(), "right of the anchor")
                 << state << QPointF(39, 15) << Target::Content;
-            QTest::newRow(row("below the anchor")) << state << QPointF(30, 25) << Target::Content;
-            QTest::newRow(row("above the anchor")) << state << QPointF(30, 4.9) << Target::Content;
-            QTest::newRow(row("glyph, 10 left")) << state << QPointF(226, 15) << Target::Glyph;
-            QTest::newRow(row("glyph, 10 up, off the pill"))
+            QTest::addRow("%s: %s", name.constData(), "below the anchor")
+                << state << QPointF(30, 25) << Target::Content;
+            QTest::addRow("%s: %s", name.constData(), "above the anchor")
+                << state << QPointF(30, 4.9) << Target::Content;
+            QTest::addRow("%s: %s", name.constData(), "glyph, 10 left")
+                << state << QPointF(226, 15) << Target::Glyph;
+            QTest::addRow("%s: %s", name.constData(), "glyph, 10 up, off the pill")
                 << state << QPointF(244, -3) << Target::Glyph;
-            QTest::newRow(row("glyph, 10 right and down"))
+            QTest::addRow("%s: %s", name.constData(), "glyph, 10 right and down")
                 << state << QPointF(261.9, 32.9) << Target::Glyph;
-            QTest::newRow(row("just left of the glyph's area"))
+            QTest::addRow("%s: %s", name.constData(), "just left of the glyph's area")
                 << state << QPointF(225.9, 15) << Target::Content;
-            QTest::newRow(row("just right of the glyph's area"))
+            QTest::addRow("%s: %s", name.constData(), "just right of the glyph's area")
                 << state << QPointF(262, 15) << Target::Content;
-            QTest::newRow(row("the row between")) << state << QPointF(136, 15) << Target::Content;
-            QTest::newRow(row("padding, top left")) << state << QPointF(1, 1) << Target::Content;
+            QTest::addRow("%s: %s", name.constData(), "the row between")
+                << state << QPointF(136, 15) << Target::Content;
+            QTest::addRow("%s: %s", name.constData(), "padding, top left")
+                << state << QPointF(1, 1) << Target::Content;
         }
         // Compact with the pointer over it: the line (33 to 49), then the grabber at y 59.
         QTest::newRow("compact, hovered: the line")

@@ -1,0 +1,285 @@
+// Every state of the pill reached with the mouse, as a user would: the fake player on the
+// session bus, the lyrics and the cover from a loopback server, the real overlay window on a
+// private X server, the pointer moved and clicked through XTEST. Screenshots of each state go to
+// the test output folder.
+#include "nowplaying/Lyrics.h"
+#include "nowplaying/NowPlaying.h"
+#include "overlay/ContentView.h"
+#include "overlay/CoverArt.h"
+#include "overlay/NotchWindow.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int patience = 20000;
+const QColor desktopColour(200, 210, 225);
+
+// The fake player's command-line driver: one command a line, one answer a line.
+class Player
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
+        return m_process.waitForStarted(patience) && readLine() == "ready";
+    }
+    QByteArray command(const QString &line)
+    {
+        m_process.write(line.toUtf8() + '\n');
+        return readLine();
+    }
+    ~Player()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(patience))
+                return {};
+        }
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+QByteArray coverPng()
+{
+    QImage cover(300, 300, QImage::Format_RGB32);
+    QPainter p(&cover);
+    QLinearGradient gradient(0, 0, 300, 300);
+    gradient.setColorAt(0, QColor(240, 170, 40));
+    gradient.setColorAt(1, QColor(200, 60, 120));
+    p.fillRect(cover.rect(), gradient);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    cover.save(&buffer, "PNG");
+    return png;
+}
+
+QImage screenshot(QWidget &view, const QString &name)
+{
+    // What changed last is on the screen before it is taken.
+    view.repaint();
+    QCoreApplication::processEvents();
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        image.save(dir + u"/pill-controls-"_s + name + u".png"_s);
+    return image;
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(u"xdotool"_s, arguments) == 0;
+}
+
+double meanLuma(const QImage &image, const QRect &area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (area.width() * area.height());
+}
+
+} // namespace
+
+class tst_PillControlsOnScreen final : public QObject
+{
+    Q_OBJECT
+
+    NotchWindow *m_window = nullptr;
+
+    NotchRootView &view() const { return m_window->rootView(); }
+
+    // Where a point of the pill (its own unscaled coordinates) is on the screen now.
+    QPoint onScreen(QPointF pillPoint) const
+    {
+        const PillLayout &layout = view().pillFrame().layout;
+        const double centre = view().width() / 2.0;
+        const QPointF p = pillRectIn(view().width(), layout).topLeft() + pillPoint;
+        const QPointF inView(centre + (p.x() - centre) * layout.scale, p.y() * layout.scale);
+        return view().mapToGlobal(inView).toPoint();
+    }
+
+    // A hand on the mouse: relative XTEST motion, which the pointer monitor sees.
+    bool moveTo(QPoint target)
+    {
+        const QPoint by = target - QCursor::pos();
+        return by.isNull()
+            || xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(by.x()),
+                QString::number(by.y()) });
+    }
+
+    bool settled() const
+    {
+        return QTest::qWaitFor([this] { return !view().isAnimating(); }, patience);
+    }
+
+private Q_SLOTS:
+    void everyStateWithTheMouse()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray png = coverPng();
+        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+            if (request.url().path() == u"/cover.png"_s)
+                return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
+            return LoopbackHttpServer::Response { .body
+                = "{\"syncedLyrics\":\"[00:01.00]Hold the line\"}" };
+        });
+        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+
+        Player player;
+        QVERIFY(player.start());
+        QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
+                                u"length=215000\tart="_s
+                     + server.baseUrl().toString() + u"/cover.png"_s),
+            "ok");
+        QCOMPARE(player.command(u"seek 2"_s), "ok");
+        QCOMPARE(player.command(u"play"_s), "ok");
+
+        QWidget desktop;
+        desktop.setWindowFlag(Qt::FramelessWindowHint);
+        desktop.setAutoFillBackground(true);
+        QPalette palette = desktop.palette();
+        palette.setColor(QPalette::Window, desktopColour);
+        desktop.setPalette(palette);
+        desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+
+        NotchWindow window;
+        m_window = &window;
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), u"Hold the line"_s, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view().coverImage().isNull(), patience);
+        QVERIFY(settled());
+        QVERIFY(view().isWaveformAnimating());
+        screenshot(view(), u"compact-playing"_s);
+
+        // Up from the middle of the screen onto the pill's line.
+        QCursor::setPos(640, 400);
+        QVERIFY(moveTo(onScreen({ 136, 40 })));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
+        QVERIFY(settled());
+
+        // Over the cover: it grows and tilts.
+        QVERIFY(moveTo(onScreen({ 29.5, 15 })));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isCoverHovered(), patience);
+        QVERIFY(settled());
+        QCOMPARE(view().pillFrame().layout.artwork.scale, 1.18);
+        screenshot(view(), u"cover-hovered"_s);
+
+        // A click opens the art state.
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isArtExpanded(), patience);
+        QVERIFY(settled());
+        const QImage art = screenshot(view(), u"art"_s);
+        const QRect cover(onScreen(view().pillFrame().layout.artwork.frame.topLeft()),
+            onScreen(view().pillFrame().layout.artwork.frame.bottomRight()));
+        QCOMPARE(art.pixel(cover.topLeft()), qRgb(0, 0, 0)); // the round cut
+        const QColor middle = art.pixelColor(cover.center());
+        QVERIFY2(middle.red() > 150 && middle.saturation() > 100, qPrintable(middle.name()));
+        const int band = qCeil(CoverArt::captionHeight() * view().pillFrame().layout.scale);
+        QVERIFY(meanLuma(art, QRect(cover.left() + 6, cover.bottom() - band + 6, 10, 10))
+            < 0.85 * meanLuma(art, QRect(cover.left() + 6, cover.bottom() - band - 30, 10, 10)));
+
+        // The glyph under the pointer shows pause; a click pauses and nothing else.
+        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.waveform.center())));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isWaveformHovered(), patience);
+        screenshot(view(), u"art-glyph-hovered"_s);
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view().nowPlaying().isPlaying(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(player.command(u"state"_s).startsWith("ok Paused"), patience);
+        QVERIFY(view().isArtExpanded());
+        QVERIFY(!view().isMinimized()); // paused with the pointer over the pill
+        QVERIFY(!view().isWaveformAnimating());
+        // The play state's pulse comes and goes before anything is aimed at again.
+        QTRY_VERIFY_WITH_TIMEOUT(!view().playPulse(), patience);
+        QVERIFY(settled());
+        screenshot(view(), u"art-paused"_s);
+
+        // The grabber closes the art state.
+        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.grabber.center())));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isGrabberHovered(), patience);
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view().isArtExpanded(), patience);
+        QVERIFY(settled());
+        QVERIFY(!view().isMinimized());
+        screenshot(view(), u"compact-paused-hovered"_s);
+
+        // A click on the content minimises; the grabber restores.
+        QVERIFY(moveTo(onScreen({ 136, 15 })));
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isMinimized(), patience);
+        QVERIFY(settled());
+        screenshot(view(), u"minimised-hovered"_s);
+        QVERIFY(moveTo(onScreen(view().pillFrame().layout.grabber->center())));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isGrabberHovered(), patience);
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view().isMinimized(), patience);
+        QVERIFY(settled());
+
+        // Play again from the compact glyph, open the art state, and leave the pill: a pause
+        // now minimises underneath the art state, which closing then reveals.
+        QVERIFY(moveTo(onScreen(view().pillFrame().layout.waveform.center())));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isWaveformHovered(), patience);
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(view().nowPlaying().isPlaying(), patience);
+        QVERIFY(!view().isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(!view().playPulse(), patience);
+        QVERIFY(settled());
+        QVERIFY(moveTo(onScreen({ 29.5, 15 })));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isCoverHovered(), patience);
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isArtExpanded(), patience);
+        QVERIFY(settled());
+        QVERIFY(moveTo(QPoint(640, 700)));
+        QTRY_VERIFY_WITH_TIMEOUT(!view().isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
+        QCOMPARE(player.command(u"pause"_s), "ok");
+        QTRY_VERIFY_WITH_TIMEOUT(view().isMinimized(), patience);
+        QVERIFY(view().isArtExpanded());
+        QVERIFY(settled());
+        screenshot(view(), u"art-minimised-underneath"_s);
+
+        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.anchor.center())));
+        QTRY_VERIFY_WITH_TIMEOUT(view().isHovered(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
+        QVERIFY(settled());
+        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(!view().isArtExpanded(), patience);
+        QVERIFY(settled());
+        QVERIFY(view().isMinimized());
+        screenshot(view(), u"closed-to-minimised"_s);
+
+        m_window = nullptr;
+        LrclibAPI::setBaseAddressForTesting({});
+    }
+};
+
+QTEST_MAIN(tst_PillControlsOnScreen)
+#include "tst_PillControlsOnScreen.moc"
