@@ -15,6 +15,22 @@ PillLayout layout(bool minimized, bool hovered, double lineWidth = 120)
     return layoutPill(in);
 }
 
+PillLayout artLayout(bool artExpanded, bool coverHovered = false, double lineWidth = 120)
+{
+    PillLayoutInput in;
+    in.isArtExpanded = artExpanded;
+    in.coverHovered = coverHovered;
+    in.lineSize = QSizeF(lineWidth, 16);
+    in.artLineSize = QSizeF(lineWidth, 18);
+    in.artContentSize = artContentSize(18);
+    return layoutPill(in);
+}
+
+bool near(double a, double b, double within = 0.05)
+{
+    return std::abs(a - b) <= within;
+}
+
 void runFor(PillAnimator &animator, double seconds)
 {
     for (double t = 0; t < seconds; t += 1.0 / 60) {
@@ -120,6 +136,82 @@ private Q_SLOTS:
         QCOMPARE(animator.frame().lines.size(), 1);
         QCOMPARE(animator.frame().lines.first().text, u"two"_s);
         QCOMPARE(animator.frame().layout, animator.target());
+    }
+
+    void coverMovesAsOneViewBetweenItsAnchors()
+    {
+        PillAnimator animator;
+        animator.setTarget(artLayout(false), u"line"_s, nullptr);
+        animator.setTarget(artLayout(true), u"line"_s, &PillSprings::morph);
+        runFor(animator, 0.1);
+        // On its way: bigger than the small anchor, smaller than the large one, rounder.
+        const ArtworkPlacement &moving = animator.frame().layout.artwork;
+        QVERIFY(moving.frame.width() > 19 && moving.frame.width() < 320);
+        QVERIFY(moving.radius > 4 && moving.radius < 18);
+        QVERIFY(moving.captionOpacity > 0 && moving.captionOpacity < 1);
+        runFor(animator, 3);
+        QVERIFY(!animator.isMoving());
+        QCOMPARE(animator.frame().layout.artwork.frame, QRectF(16, 36, 320, 320));
+        QCOMPARE(animator.frame().layout.artwork.captionOpacity, 1.0);
+
+        animator.setTarget(artLayout(false), u"line"_s, &PillSprings::morph);
+        runFor(animator, 3);
+        QCOMPARE(animator.frame().layout.artwork.frame, QRectF(20, 5, 19, 20));
+        QCOMPARE(animator.frame().layout.artwork.radius, 4.0);
+    }
+
+    void coverStaysOnItsAnchorWhileThePillWidens()
+    {
+        PillAnimator animator;
+        animator.setTarget(artLayout(false), u"short"_s, nullptr);
+        animator.setTarget(
+            artLayout(false, false, 420), u"a much longer line"_s, &PillSprings::morph);
+        for (int frame = 0; frame < 60; ++frame) {
+            animator.advance(1.0 / 60);
+            const PillLayout &now = animator.frame().layout;
+            QVERIFY2(near(now.artwork.frame.left(), now.coverAnchor.left()),
+                qPrintable(u"%1 %2"_s.arg(now.artwork.frame.left()).arg(now.coverAnchor.left())));
+        }
+    }
+
+    void hoverTiltFollowsItsSpring()
+    {
+        PillAnimator animator;
+        animator.setTarget(artLayout(false), u"line"_s, nullptr);
+        animator.setTarget(artLayout(false, true), u"line"_s, &PillSprings::hoverSpring);
+        runFor(animator, 0.05);
+        const ArtworkPlacement &moving = animator.frame().layout.artwork;
+        QVERIFY(moving.scale > 1 && moving.scale < 1.18);
+        QVERIFY(moving.degrees < 0 && moving.degrees > -6);
+        QCOMPARE(moving.frame, QRectF(20, 5, 19, 20));
+        runFor(animator, 3);
+        QCOMPARE(animator.frame().layout.artwork.scale, 1.18);
+        QCOMPARE(animator.frame().layout.artwork.degrees, -6.0);
+    }
+
+    void artLineAppearsWithItsContentAndReplacesItselfAfterwards()
+    {
+        PillAnimator animator;
+        animator.setTarget(artLayout(false), u"one"_s, nullptr);
+        QVERIFY(animator.frame().artLines.isEmpty());
+        // Opening: the line is there at once, inside the content's own fade.
+        animator.setTarget(artLayout(true), u"one"_s, &PillSprings::morph);
+        QCOMPARE(animator.frame().artLines.size(), 1);
+        QCOMPARE(animator.frame().artLines.first().phase, 1.0);
+        runFor(animator, 3);
+
+        // A new line in the open art state: the old one leaves while the new one comes.
+        animator.setTarget(artLayout(true), u"two"_s, &PillSprings::morph);
+        runFor(animator, 0.05);
+        const QList<PillLineLayer> &lines = animator.frame().artLines;
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).leaving && lines.at(0).text == u"one"_s);
+        QVERIFY(!lines.at(1).leaving && lines.at(1).phase < 1);
+        runFor(animator, 3);
+        QCOMPARE(animator.frame().artLines.size(), 1);
+        QCOMPARE(animator.frame().artLines.first().text, u"two"_s);
+        // Centred at the cover's width under the large cover.
+        QCOMPARE(animator.frame().artLines.first().frame, QRectF(116, 366, 120, 18));
     }
 };
 
