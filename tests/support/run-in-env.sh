@@ -41,7 +41,7 @@ fi
 
 if [ "$x11" = 1 ]; then
   exec 3>"$workdir/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XInputExtension \
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp +extension XInputExtension \
     +extension XTEST >"$workdir/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 200); do
