@@ -2,7 +2,9 @@
 
 #include "overlay/AppDelegate.h"
 
-// The application: its delegate, and the run from the process entry until the user quits.
+// The application: its delegate, and the run from the process entry until the user quits. It
+// has no main window; besides the overlay, its one window is the Settings window, opened on
+// request.
 class QuillhavenApp final
 {
     Q_DISABLE_COPY_MOVE(QuillhavenApp)
