@@ -61,27 +61,14 @@ double numberOrZero(QStringView piece)
 
 QString readOutScript()
 {
-    return u"tell application \"Spotify\"\n"
-           u"    if it is running then\n"
-           u"        set sep to (ASCII character 31)\n"
-           u"        set tName to name of current track\n"
-           u"        set tArtist to artist of current track\n"
-           u"        set tAlbum to album of current track\n"
-           u"        set tDur to duration of current track\n"
-           u"        set tArt to artwork url of current track\n"
-           u"        set tPos to player position\n"
-           u"        set tState to player state as string\n"
-           u"        return tName & sep & tArtist & sep & tAlbum & sep & tDur & sep & tArt & sep & "
-           u"tPos & sep & tState\n"
-           u"    else\n"
-           u"        return \"\"\n"
-           u"    end if\n"
-           u"end tell"_s;
+    static const QString script = platform::readOutScript.toString();
+    return script;
 }
 
 QString playPauseScript()
 {
-    return u"tell application \"Spotify\" to playpause"_s;
+    static const QString script = platform::playPauseScript.toString();
+    return script;
 }
 
 std::optional<Snapshot> parseReply(const std::optional<QString> &reply)

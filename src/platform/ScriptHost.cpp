@@ -19,26 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr QStringView readOutScript
-    = u"tell application \"Spotify\"\n"
-      u"    if it is running then\n"
-      u"        set sep to (ASCII character 31)\n"
-      u"        set tName to name of current track\n"
-      u"        set tArtist to artist of current track\n"
-      u"        set tAlbum to album of current track\n"
-      u"        set tDur to duration of current track\n"
-      u"        set tArt to artwork url of current track\n"
-      u"        set tPos to player position\n"
-      u"        set tState to player state as string\n"
-      u"        return tName & sep & tArtist & sep & tAlbum & sep & "
-      u"tDur & sep & tArt & sep & tPos & sep & tState\n"
-      u"    else\n"
-      u"        return \"\"\n"
-      u"    end if\n"
-      u"end tell";
-
-constexpr QStringView playPauseScript = u"tell application \"Spotify\" to playpause";
-
 // A player that hangs must not freeze the caller's thread for long.
 constexpr int callTimeoutMs = 1000;
 

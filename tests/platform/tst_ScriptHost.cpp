@@ -9,23 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString readOut = u"tell application \"Spotify\"\n"
-                        u"    if it is running then\n"
-                        u"        set sep to (ASCII character 31)\n"
-                        u"        set tName to name of current track\n"
-                        u"        set tArtist to artist of current track\n"
-                        u"        set tAlbum to album of current track\n"
-                        u"        set tDur to duration of current track\n"
-                        u"        set tArt to artwork url of current track\n"
-                        u"        set tPos to player position\n"
-                        u"        set tState to player state as string\n"
-                        u"        return tName & sep & tArtist & sep & tAlbum & sep & tDur & sep & "
-                        u"tArt & sep & tPos & sep & tState\n"
-                        u"    else\n"
-                        u"        return \"\"\n"
-                        u"    end if\n"
-                        u"end tell"_s;
-const QString playPause = u"tell application \"Spotify\" to playpause"_s;
+const QString readOut = platform::readOutScript.toString();
+const QString playPause = platform::playPauseScript.toString();
 
 QString reply(const QStringList &fields)
 {
