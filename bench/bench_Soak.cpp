@@ -219,9 +219,10 @@ private:
     void second()
     {
         ++m_elapsed;
-        if (m_elapsed == std::min(60, m_seconds / 2))
+        const int early = std::min(60, m_seconds / 2);
+        if (m_elapsed == early)
             sample(m_early, u"first sample"_s);
-        if (m_elapsed % 60 == 0 && m_elapsed < m_seconds)
+        else if (m_elapsed % 60 == 0 && m_elapsed < m_seconds)
             sample(m_last, u"minute %1"_s.arg(m_elapsed / 60));
         if (m_elapsed >= m_seconds) {
             sample(m_last, u"end"_s);
