@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An HTTP error status still carries a body, which is decoded like any other; only a failed
@@ -41,7 +43,11 @@ void ArtworkLoader::load(const std::optional<QString> &link)
 {
     m_currentLink = link;
     const QUrl url = link ? QUrl(*link, QUrl::StrictMode) : QUrl();
-    if (!link || link->isEmpty() || !url.isValid()) {
+    // The link comes from another program on the bus: fetch it from the web only, never from
+    // this machine's files or another scheme's handler.
+    const bool isWebLink
+        = (url.scheme() == u"https"_s || url.scheme() == u"http"_s) && !url.host().isEmpty();
+    if (!link || link->isEmpty() || !url.isValid() || !isWebLink) {
         setImage(QImage());
         return;
     }

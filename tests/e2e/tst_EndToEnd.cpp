@@ -73,6 +73,7 @@ class tst_EndToEnd final : public QObject
     AppDelegate m_delegate;
     // Every paint of the pill: the line it showed and the position it was painted for.
     QList<std::pair<QString, double>> m_paints;
+    NotchRootView *m_painted = nullptr;
 
     NotchWindow &window() const { return *m_delegate.notchWindow(); }
     NotchRootView &view() const { return window().rootView(); }
@@ -110,8 +111,10 @@ class tst_EndToEnd final : public QObject
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &view() && event->type() == QEvent::Paint)
-            m_paints.append({ view().currentLineText(), view().nowPlaying().positionSec() });
+        if (event->type() == QEvent::Paint && m_painted != nullptr
+            && watched == static_cast<QObject *>(m_painted))
+            m_paints.append(
+                { m_painted->currentLineText(), m_painted->nowPlaying().positionSec() });
         return QObject::eventFilter(watched, event);
     }
 
@@ -146,7 +149,8 @@ private Q_SLOTS:
 
         m_delegate.applicationDidFinishLaunching();
         QVERIFY(m_delegate.notchWindow() != nullptr);
-        view().installEventFilter(this);
+        m_painted = &view();
+        m_painted->installEventFilter(this);
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
     }
 

@@ -187,6 +187,10 @@ private Q_SLOTS:
         QTest::newRow("space in host") << std::optional<QString>(u"https://i.scdn .co/a"_s);
         QTest::newRow("unclosed bracket") << std::optional<QString>(u"http://[::1/a.png"_s);
         QTest::newRow("bad port") << std::optional<QString>(u"http://127.0.0.1:99999/a"_s);
+        QTest::newRow("local file") << std::optional<QString>(u"file:///tmp/cover.png"_s);
+        QTest::newRow("data link") << std::optional<QString>(u"data:image/png;base64,AAAA"_s);
+        QTest::newRow("relative") << std::optional<QString>(u"cover.png"_s);
+        QTest::newRow("no host") << std::optional<QString>(u"https:///cover.png"_s);
     }
 
     void unusableLinkClearsAtOnceWithoutARequest()
