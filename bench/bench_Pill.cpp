@@ -4,6 +4,7 @@
 #include "nowplaying/NowPlaying.h"
 #include "overlay/ContentView.h"
 #include "overlay/PillPainter.h"
+#include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,41 +62,10 @@ void runFor(int milliseconds)
     loop.exec();
 }
 
-// The fake player's command-line driver: one command a line, one answer a line.
-class Player
+bool accepted(FakePlayerProcess &player, const QString &command)
 {
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
-        return m_process.waitForStarted(10000) && readLine() == "ready";
-    }
-    bool command(const QString &line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        return readLine().startsWith("ok");
-    }
-    ~Player()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000)) {
-                return {};
-            }
-        }
-        return m_process.readLine().trimmed();
-    }
-    QProcess m_process;
-};
+    return player.command(command).startsWith("ok");
+}
 
 bool waitFor(const std::function<bool()> &condition, int milliseconds)
 {
@@ -134,10 +103,10 @@ int main(int argc, char *argv[])
     lyrics.setResponse({ .body = "{\"syncedLyrics\":\"[00:01.00]A line that stays a while\\n"
                                  "[01:00.00]The next one\"}" });
     LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
-    Player player;
+    FakePlayerProcess player(10000);
     if (!player.start()
-        || !player.command(u"track\ttitle=Steady\tartist=Bench\talbum=Marks\tlength=215000"_s)
-        || !player.command(u"seek 2"_s) || !player.command(u"play"_s)) {
+        || !accepted(player, u"track\ttitle=Steady\tartist=Bench\talbum=Marks\tlength=215000"_s)
+        || !accepted(player, u"seek 2"_s) || !accepted(player, u"play"_s)) {
         std::printf("the fake player did not start\n");
         return 1;
     }
@@ -191,7 +160,7 @@ int main(int argc, char *argv[])
             animationSeconds, frames / animationSeconds);
         return frames / animationSeconds;
     };
-    if (!player.command(u"seek 59.7"_s)
+    if (!accepted(player, u"seek 59.7"_s)
         || !waitFor([&view] { return view.currentLineText() == u"The next one"_s; }, 5000)) {
         std::printf("the next line never came\n");
         return 1;

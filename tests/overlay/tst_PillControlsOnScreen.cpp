@@ -7,15 +7,12 @@
 #include "overlay/ContentView.h"
 #include "overlay/CoverArt.h"
 #include "overlay/NotchWindow.h"
+#include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OnScreen.h"
+#include "support/TestImages.h"
 
-#include <QBuffer>
 #include <QCursor>
-#include <QDir>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPalette>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -26,81 +23,12 @@ namespace {
 constexpr int patience = 20000;
 const QColor desktopColour(200, 210, 225);
 
-// The fake player's command-line driver: one command a line, one answer a line.
-class Player
-{
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
-        return m_process.waitForStarted(patience) && readLine() == "ready";
-    }
-    QByteArray command(const QString &line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        return readLine();
-    }
-    ~Player()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(patience))
-                return {};
-        }
-        return m_process.readLine().trimmed();
-    }
-    QProcess m_process;
-};
-
-QByteArray coverPng()
-{
-    QImage cover(300, 300, QImage::Format_RGB32);
-    QPainter p(&cover);
-    QLinearGradient gradient(0, 0, 300, 300);
-    gradient.setColorAt(0, QColor(240, 170, 40));
-    gradient.setColorAt(1, QColor(200, 60, 120));
-    p.fillRect(cover.rect(), gradient);
-    p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    cover.save(&buffer, "PNG");
-    return png;
-}
-
 QImage screenshot(QWidget &view, const QString &name)
 {
     // What changed last is on the screen before it is taken.
     view.repaint();
     QCoreApplication::processEvents();
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(dir))
-        image.save(dir + u"/pill-controls-"_s + name + u".png"_s);
-    return image;
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(u"xdotool"_s, arguments) == 0;
-}
-
-double meanLuma(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            sum += qGray(image.pixel(x, y));
-    return sum / (area.width() * area.height());
+    return grabScreen(u"pill-controls-"_s + name + u".png"_s);
 }
 
 } // namespace
@@ -142,7 +70,8 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        const QByteArray png = coverPng();
+        const QByteArray png
+            = encodedImage(gradientImage({ 300, 300 }, QColor(240, 170, 40), QColor(200, 60, 120)));
         server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s)
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
@@ -151,7 +80,7 @@ private Q_SLOTS:
         });
         LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
-        Player player;
+        FakePlayerProcess player;
         QVERIFY(player.start());
         QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
                                 u"length=215000\tart="_s
@@ -161,13 +90,7 @@ private Q_SLOTS:
         QCOMPARE(player.command(u"play"_s), "ok");
 
         QWidget desktop;
-        desktop.setWindowFlag(Qt::FramelessWindowHint);
-        desktop.setAutoFillBackground(true);
-        QPalette palette = desktop.palette();
-        palette.setColor(QPalette::Window, desktopColour);
-        desktop.setPalette(palette);
-        desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        desktop.show();
+        showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
         NotchWindow window;

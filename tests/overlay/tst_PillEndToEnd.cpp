@@ -5,16 +5,12 @@
 #include "overlay/HoverMonitor.h"
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
+#include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OnScreen.h"
+#include "support/TestImages.h"
 
-#include <QBuffer>
 #include <QCursor>
-#include <QDir>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPalette>
-#include <QProcess>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -23,42 +19,6 @@ namespace {
 
 constexpr int patience = 20000;
 const QColor desktopColour(200, 210, 225);
-
-// The fake player's command-line driver: one command a line, one answer a line.
-class Player
-{
-public:
-    bool start()
-    {
-        m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
-        return m_process.waitForStarted(patience) && readLine() == "ready";
-    }
-    QByteArray command(const QString &line)
-    {
-        m_process.write(line.toUtf8() + '\n');
-        return readLine();
-    }
-    ~Player()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(patience)) {
-                return {};
-            }
-        }
-        return m_process.readLine().trimmed();
-    }
-    QProcess m_process;
-};
 
 int lightPixels(const QImage &image, const QRect &area)
 {
@@ -73,37 +33,18 @@ int lightPixels(const QImage &image, const QRect &area)
 
 QImage screenshot(const QString &name)
 {
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(dir + u"/pill-screen-"_s + name + u".png"_s);
-    }
-    return image;
+    return grabScreen(u"pill-screen-"_s + name + u".png"_s);
 }
 
 // Moves the pointer through XTEST, as a hand on the mouse would (a warp raises no raw motion).
 bool movePointerBy(int dx, int dy)
 {
-    return QProcess::execute(u"xdotool"_s,
-               { u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) })
-        == 0;
+    return xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) });
 }
 
 bool click()
 {
-    return QProcess::execute(u"xdotool"_s, { u"click"_s, u"1"_s }) == 0;
-}
-
-void showDesktop(QWidget &desktop)
-{
-    desktop.setWindowFlag(Qt::FramelessWindowHint);
-    desktop.setAutoFillBackground(true);
-    QPalette palette = desktop.palette();
-    palette.setColor(QPalette::Window, desktopColour);
-    desktop.setPalette(palette);
-    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    desktop.show();
+    return xdotool({ u"click"_s, u"1"_s });
 }
 
 } // namespace
@@ -118,18 +59,8 @@ private Q_SLOTS:
         // The lyrics and the cover from one loopback server.
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        QImage cover(64, 64, QImage::Format_RGB32);
-        {
-            QPainter p(&cover);
-            QLinearGradient gradient(0, 0, 64, 64);
-            gradient.setColorAt(0, QColor(230, 120, 40));
-            gradient.setColorAt(1, QColor(120, 30, 140));
-            p.fillRect(cover.rect(), gradient);
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        cover.save(&buffer, "PNG");
+        const QByteArray png
+            = encodedImage(gradientImage({ 64, 64 }, QColor(230, 120, 40), QColor(120, 30, 140)));
         server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s) {
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
@@ -140,7 +71,7 @@ private Q_SLOTS:
         });
         LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
-        Player player;
+        FakePlayerProcess player;
         QVERIFY(player.start());
         QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
                                 u"length=215000\tart="_s
@@ -151,7 +82,7 @@ private Q_SLOTS:
 
         // A light desktop behind, so the pill's outline shows against something.
         QWidget desktop;
-        showDesktop(desktop);
+        showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
         NotchWindow window;
@@ -203,7 +134,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
         }
         QWidget desktop;
-        showDesktop(desktop);
+        showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         NotchWindow window;
         window.show();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QColor;
+class QWidget;
+
+// For tests on a private X server: a plain desktop behind the windows under test, the screen as
+// the server shows it, and input through XTEST.
+
+// Shows the widget as a frameless window of one colour over the whole primary screen.
+void showDesktop(QWidget &desktop, const QColor &colour);
+
+// The whole primary screen, also kept for people as fileName.
+QImage grabScreen(const QString &fileName);
+
+// Runs xdotool with the arguments; true when it succeeded.
+bool xdotool(const QStringList &arguments);
