@@ -5,8 +5,8 @@
 #include "settings/FlatButton.h"
 #include "settings/HoverHighlight.h"
 #include "settings/LinkOpener.h"
+#include "support/TestImages.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -15,15 +15,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-
-void saveForPeople(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(QDir(dir).filePath(name)));
-}
 
 QPalette darkPalette()
 {
@@ -115,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(view.copyright()->geometry().bottom() < links.at(2)->geometry().top());
         QVERIFY(links.at(1)->geometry().bottom() < view.copyright()->geometry().top());
         QVERIFY(view.tagline()->geometry().bottom() < links.at(0)->geometry().top());
-        saveForPeople(view, u"about.png"_s);
+        QVERIFY(saveForPeople(view.grab().toImage(), u"about.png"_s));
 
         // The tile is drawn at 2 % of the text colour: barely lighter than the window.
         const QImage image = view.grab().toImage();
@@ -160,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(view.links().at(0)->geometry().top() > frame.bottom());
         QVERIFY(view.copyright()->geometry().top() > view.links().at(0)->geometry().bottom());
         QVERIFY(view.links().at(3)->geometry().bottom() < 360);
-        saveForPeople(view, u"about-long-tagline.png"_s);
+        QVERIFY(saveForPeople(view.grab().toImage(), u"about-long-tagline.png"_s));
     }
 
     void linksOpenTheirDestinations()

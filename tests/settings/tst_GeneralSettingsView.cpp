@@ -11,6 +11,7 @@
 #include "settings/UpdateCardView.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,15 +54,6 @@ QPalette darkPalette()
     palette.setColor(QPalette::ButtonText, QColor(235, 235, 240));
     palette.setColor(QPalette::PlaceholderText, QColor(235, 235, 240, 140));
     return palette;
-}
-
-void saveForPeople(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(QDir(dir).filePath(name)));
 }
 
 } // namespace
@@ -149,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(card->statusIcon()->spinner()->isVisible());
         QCOMPARE(card->button()->text(), u"Checking…"_s);
         QVERIFY(!card->button()->isEnabled());
-        saveForPeople(*view, u"general-checking.png"_s);
+        QVERIFY(saveForPeople(view->grab().toImage(), u"general-checking.png"_s));
 
         QTRY_COMPARE_WITH_TIMEOUT(m_checker->state().kind(), Kind::Available, 20000);
         QCOMPARE(m_server->requests().size(), 1);
@@ -159,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(card->button()->text(), u"Download update"_s);
         QVERIFY(card->button()->isEnabled());
         QCOMPARE(card->versionText()->text(), u"ver-1.2  \u2192  ver-1.3"_s);
-        saveForPeople(*view, u"general-available.png"_s);
+        QVERIFY(saveForPeople(view->grab().toImage(), u"general-available.png"_s));
     }
 
     void hidingCancelsTheCheckAndShowingStartsANewOne()
@@ -198,7 +190,7 @@ private Q_SLOTS:
         red.setAlphaF(0.1);
         QCOMPARE(view->updateCard()->tintColor(), red);
         QCOMPARE(view->updateCard()->statusIcon()->glyph(), StatusGlyph::ExclamationCircle);
-        saveForPeople(*view, u"general-failed.png"_s);
+        QVERIFY(saveForPeople(view->grab().toImage(), u"general-failed.png"_s));
     }
 
     void buttonInAvailableOpensTheDownload()
@@ -331,7 +323,7 @@ private Q_SLOTS:
     {
         auto view = makeView();
         view->show();
-        saveForPeople(*view, u"general-idle.png"_s);
+        QVERIFY(saveForPeople(view->grab().toImage(), u"general-idle.png"_s));
         // The card's title is white on every tint.
         const QImage image = view->updateCard()->statusTitle()->grab().toImage();
         bool anyWhite = false;

@@ -9,9 +9,9 @@
 #include "settings/UpdateCardView.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -29,15 +29,6 @@ QImage screenshotOf(QWidget *window)
     QScreen *screen = window->screen();
     const QRect frame = window->frameGeometry();
     return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-}
-
-void saveForPeople(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(image.save(QDir(dir).filePath(name)));
 }
 
 } // namespace
@@ -78,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(general->height() >= 360);
         QTest::qWait(0);
         QImage shot = screenshotOf(window);
-        saveForPeople(shot, u"settings-window-general.png"_s);
+        QVERIFY(saveForPeople(shot, u"settings-window-general.png"_s));
         // The card's yellow tint shows on the screen, inside its rounded corners.
         const QPoint cardInside = general->updateCard()->mapTo(window, QPoint(60, 4));
         const QColor tinted = shot.pixelColor(cardInside);
@@ -95,7 +86,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->height(), about->geometry().bottom() + 1);
         QTest::qWait(0);
         shot = screenshotOf(window);
-        saveForPeople(shot, u"settings-window-about.png"_s);
+        QVERIFY(saveForPeople(shot, u"settings-window-about.png"_s));
         // The name is drawn in the text colour on the window.
         const QRect title = about->title()->geometry().translated(about->mapTo(window, QPoint()));
         bool textDrawn = false;

@@ -3,6 +3,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -192,9 +193,7 @@ private:
 
     static void saveImage(QWidget *window, const QString &name)
     {
-        const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-        if (!dir.isEmpty())
-            window->grab().save(dir + u'/' + name + u".png"_s);
+        saveForPeople(window->grab().toImage(), name + u".png"_s);
     }
 };
 

@@ -1,24 +1,11 @@
 #include "settings/AppIcon.h"
 #include "settings/StatusGlyphs.h"
+#include "support/TestImages.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void saveForPeople(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(image.save(QDir(dir).filePath(name)));
-}
-
-} // namespace
 
 class tst_StatusGlyphs final : public QObject
 {
@@ -51,7 +38,7 @@ private Q_SLOTS:
             QPainter painter(&image);
             paintStatusGlyph(painter, QRectF(0, 0, size, size), glyph, green);
         }
-        saveForPeople(image, name);
+        QVERIFY(saveForPeople(image, name));
 
         const auto at = [&](QPointF unit) {
             return image.pixelColor(
@@ -80,7 +67,7 @@ private Q_SLOTS:
             QPainter painter(&image);
             paintSpinner(painter, QRectF(0, 0, 64, 64), systemColor(SystemColor::Teal, true), 0);
         }
-        saveForPeople(image, u"glyph-spinner.png"_s);
+        QVERIFY(saveForPeople(image, u"glyph-spinner.png"_s));
         // The leading spoke points up and is drawn at full strength; the centre stays empty.
         QCOMPARE(image.pixelColor(32, 6).alpha(), 255);
         QCOMPARE(image.pixelColor(32, 32).alpha(), 0);
@@ -90,7 +77,7 @@ private Q_SLOTS:
     void applicationIcon()
     {
         const QImage image = AppIcon::render(256);
-        saveForPeople(image, u"application-icon.png"_s);
+        QVERIFY(saveForPeople(image, u"application-icon.png"_s));
         QCOMPARE(image.size(), QSize(256, 256));
         QCOMPARE(image.pixelColor(2, 2).alpha(), 0); // outside the rounded tile
         QCOMPARE(image.pixelColor(128, 200).alpha(), 255);
