@@ -10,9 +10,9 @@
 #include "overlay/PillLayout.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 #include "support/X11TestClient.h"
 
-#include <QBuffer>
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
@@ -52,13 +52,7 @@ QByteArray lrcJson(const QList<Line> &lines)
 
 QByteArray png(const QColor &colour)
 {
-    QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(filledImage({ 48, 48 }, colour));
 }
 
 } // namespace

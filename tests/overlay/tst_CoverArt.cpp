@@ -1,6 +1,6 @@
 #include "overlay/CoverArt.h"
+#include "support/TestImages.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QTest>
 
@@ -24,22 +24,6 @@ QImage canvas(QSize size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
-}
-
-double meanLuma(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            sum += qGray(image.pixel(x, y));
-    return sum / (area.width() * area.height());
-}
-
-void saveForAPerson(const QImage &image, const QString &name)
-{
-    const QString out = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (!out.isEmpty() && QDir().mkpath(out))
-        image.save(out + u'/' + name);
 }
 
 } // namespace
@@ -139,7 +123,7 @@ private Q_SLOTS:
         CoverArt::paintCaption(painter, frame, 18, backdrop, u"An Artist"_s,
             u"A title long enough to be cut at its end, well past the cover's width"_s);
         painter.end();
-        saveForAPerson(image, u"cover-caption.png"_s);
+        saveForPeople(image, u"cover-caption.png"_s);
 
         const int bandTop = qCeil(330 - CoverArt::captionHeight());
         QVERIFY(CoverArt::captionHeight() > 50 && CoverArt::captionHeight() < 80);

@@ -4,8 +4,8 @@
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -156,12 +156,7 @@ private Q_SLOTS:
         // The cover and the lyrics come from one loopback server.
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        QImage cover(8, 8, QImage::Format_RGB32);
-        cover.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        cover.save(&buffer, "PNG");
+        const QByteArray png = encodedImage(filledImage({ 8, 8 }, Qt::red));
         server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s) {
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };

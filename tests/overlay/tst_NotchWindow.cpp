@@ -4,10 +4,10 @@
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakeDesktop.h"
+#include "support/TestImages.h"
 #include "support/X11TestClient.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QWindow>
 
@@ -233,13 +233,9 @@ void tst_NotchWindow::desktopAroundThePillStaysVisible()
             && pixel(640, 300) == red && pixel(955, 535) == red;
     };
     QTRY_VERIFY_WITH_TIMEOUT(looksRight(), 10000);
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        shot.save(dir
-            + (m_composited ? QStringLiteral("/notch-window-composited.png")
-                            : QStringLiteral("/notch-window-plain.png")));
-    }
+    saveForPeople(shot,
+        m_composited ? QStringLiteral("notch-window-composited.png")
+                     : QStringLiteral("notch-window-plain.png"));
 }
 
 void tst_NotchWindow::followsTheCompositorComingAndGoing()

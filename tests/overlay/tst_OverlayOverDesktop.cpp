@@ -4,10 +4,10 @@
 #include "overlay/ContentView.h"
 #include "overlay/NotchWindow.h"
 #include "settings/AppIcon.h"
+#include "support/TestImages.h"
 #include "support/X11TestClient.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -46,11 +46,8 @@ bool tst_OverlayOverDesktop::desktopShowsAt(const QList<QPoint> &points, const Q
     bool shows = qGray(image.pixel(640, 12)) < 40;
     for (const QPoint &p : points)
         shows = shows && (image.pixel(p) & 0xffffff) == desktopRgb;
-    if (!shows) {
-        const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-        if (!dir.isEmpty() && QDir().mkpath(dir))
-            image.save(dir + u"/overlay-over-desktop-"_s + name + u".png"_s);
-    }
+    if (!shows)
+        saveForPeople(image, u"overlay-over-desktop-"_s + name + u".png"_s);
     return shows;
 }
 

@@ -3,9 +3,8 @@
 #include "overlay/CoverArt.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestImages.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -18,28 +17,13 @@ const QColor CoverOrange(250, 150, 30);
 // A bright cover, so that clipping and shading show.
 QByteArray coverPng()
 {
-    QImage image(300, 300, QImage::Format_RGB32);
-    image.fill(CoverOrange);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(filledImage({ 300, 300 }, CoverOrange));
 }
 
 bool isOrange(QColor c)
 {
     return qAbs(c.red() - CoverOrange.red()) < 12 && qAbs(c.green() - CoverOrange.green()) < 12
         && qAbs(c.blue() - CoverOrange.blue()) < 12;
-}
-
-double meanLuma(const QImage &image, const QRect &area)
-{
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            sum += qGray(image.pixel(x, y));
-    return sum / (area.width() * area.height());
 }
 
 } // namespace
@@ -115,9 +99,7 @@ class tst_PillCoverAndControls final : public QObject
         QImage image(m_view->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         m_view->render(&image);
-        const QString out = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-        if (!out.isEmpty() && QDir().mkpath(out))
-            image.save(out + u"/pill-"_s + name + u".png"_s);
+        saveForPeople(image, u"pill-"_s + name + u".png"_s);
         return image;
     }
 

@@ -1,6 +1,6 @@
 #include "overlay/PillPainter.h"
+#include "support/TestImages.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -43,11 +43,7 @@ Rendered render(const QString &name, bool minimized, bool hovered, const QString
         QPainter p(&image);
         painter.paint(p, viewWidth, animator.frame());
     }
-    const QString dir = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        image.save(dir + u"/pill-"_s + name + u".png"_s);
-    }
+    saveForPeople(image, u"pill-"_s + name + u".png"_s);
     return { image, animator.frame().layout };
 }
 

@@ -17,6 +17,13 @@ QByteArray encodedImage(const QImage &image, const char *format)
     return bytes;
 }
 
+QImage filledImage(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 QImage gradientImage(const QSize &size, const QColor &from, const QColor &to)
 {
     QImage image(size, QImage::Format_RGB32);

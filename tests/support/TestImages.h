@@ -11,6 +11,9 @@ class QSize;
 // The image as a server would send it.
 [[nodiscard]] QByteArray encodedImage(const QImage &image, const char *format = "PNG");
 
+// An image of one colour.
+[[nodiscard]] QImage filledImage(const QSize &size, const QColor &colour);
+
 // A diagonal gradient from the top left to the bottom right.
 [[nodiscard]] QImage gradientImage(const QSize &size, const QColor &from, const QColor &to);
 
