@@ -103,6 +103,8 @@ bool NotchWindow::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WinIdChange) {
+        m_sentInput = {};
+        m_sentBounding = {};
         m_stacking.setWatchedWindow(unsigned(internalWinId()));
         applyShapes();
     }
@@ -116,12 +118,28 @@ bool NotchWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// True when `next` differs from what was sent last (at that scale), which it then becomes.
+bool changes(auto &sent, std::optional<QRegion> next, qreal scale)
+{
+    if (sent.known && sent.region == next && sent.scale == scale)
+        return false;
+    sent.known = true;
+    sent.region = std::move(next);
+    sent.scale = scale;
+    return true;
+}
+
+} // namespace
+
 void NotchWindow::applyShapes()
 {
     QWindow *window = windowHandle();
     if (window == nullptr || window->handle() == nullptr)
         return;
 
+    std::optional<QRegion> input;
     if (m_ignoresMouseEvents) {
         QRegion zone;
         const platform::ScreenList screens = platform::desktop().screens();
@@ -129,19 +147,28 @@ void NotchWindow::applyShapes()
             const QRectF frame = platform::toYUp(QRectF(geometry()), screens);
             zone = QRegion(notchgeometry::inWindow(*global, frame).toAlignedRect());
         }
-        platform::setInputShape(*window, zone);
-    } else {
-        platform::resetInputShape(*window);
+        input = zone;
+    }
+    if (changes(m_sentInput, input, window->devicePixelRatio())) {
+        if (input)
+            platform::setInputShape(*window, *input);
+        else
+            platform::resetInputShape(*window);
     }
 
-    if (m_compositor.isActive()) {
-        platform::resetBoundingShape(*window);
-    } else {
+    std::optional<QRegion> bounding;
+    if (!m_compositor.isActive()) {
         // Without a compositor nothing is translucent: the window is cut to what it draws.
         const QPoint offset = m_rootView->mapTo(this, QPoint(0, 0));
         const QPolygon outline
             = m_rootView->silhouette().translated(offset).toFillPolygon().toPolygon();
-        platform::setBoundingShape(*window, QRegion(outline, Qt::WindingFill));
+        bounding = QRegion(outline, Qt::WindingFill);
+    }
+    if (changes(m_sentBounding, bounding, window->devicePixelRatio())) {
+        if (bounding)
+            platform::setBoundingShape(*window, *bounding);
+        else
+            platform::resetBoundingShape(*window);
     }
 }
 

@@ -3,8 +3,11 @@
 #include "platform/CompositorWatch.h"
 #include "platform/StackingWatch.h"
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class NotchRootView;
 class QDataStream;
@@ -62,4 +65,13 @@ private:
     platform::StackingWatch m_stacking;
     QTimer m_raise;
     bool m_ignoresMouseEvents = true;
+    // What the X server last got, so that an animation frame that moves no pixel of the outline
+    // sends nothing. No region stands for "reset"; unknown after the native window changes.
+    struct SentShape {
+        bool known = false;
+        std::optional<QRegion> region;
+        qreal scale = 1;
+    };
+    SentShape m_sentInput;
+    SentShape m_sentBounding;
 };

@@ -248,41 +248,54 @@ void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double 
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int radius = int(std::lround(shadowRadius * std::min(amount, 1.0) / 2)) * 2;
     const int height = int(std::ceil(pillRect.height()));
-    if (m_shadow.isNull() || height != m_shadowHeight || radius != m_shadowRadiusKey
-        || dpr != m_shadowDpr) {
-        const int width = 2 * side + 2;
-        // Black throughout, so blurring the coverage alone is enough.
-        QImage image(QSize(width + 2 * margin, height + 2 * margin) * dpr, QImage::Format_Alpha8);
-        image.fill(0);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(dpr, dpr);
-            p.fillPath(shape.path(QRectF(margin, margin, width, height)), Qt::black);
-        }
-        blurImage(image, int(radius * dpr));
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        m_shadow = image;
-        m_shadowHeight = height;
-        m_shadowRadiusKey = radius;
-        m_shadowDpr = dpr;
-    }
+    const QImage &shadow = shadowImage(height, radius, dpr);
     const double top = pillRect.top() - margin + shadowOffsetY * amount;
     const double h = height + 2 * margin;
     const double edge = margin + side;
     const int imageEdge = int(std::lround(edge * dpr));
-    const int imageHeight = m_shadow.height();
-    const int imageWidth = m_shadow.width();
+    const int imageHeight = shadow.height();
+    const int imageWidth = shadow.width();
     painter.save();
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
-    painter.drawImage(QRectF(pillRect.left() - margin, top, edge, h), m_shadow,
+    painter.drawImage(QRectF(pillRect.left() - margin, top, edge, h), shadow,
         QRectF(0, 0, imageEdge, imageHeight));
     painter.drawImage(QRectF(pillRect.left() - margin + edge, top,
                           std::max(0.0, pillRect.width() + 2 * margin - 2 * edge), h),
-        m_shadow, QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
-    painter.drawImage(QRectF(pillRect.right() + margin - edge, top, edge, h), m_shadow,
+        shadow, QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
+    painter.drawImage(QRectF(pillRect.right() + margin - edge, top, edge, h), shadow,
         QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
     painter.restore();
+}
+
+const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
+{
+    ++m_shadowUses;
+    for (ShadowImage &kept : m_shadows) {
+        if (kept.height == height && kept.radius == radius && kept.dpr == dpr) {
+            kept.lastUse = m_shadowUses;
+            return kept.image;
+        }
+    }
+    constexpr size_t kept = 48;
+    if (m_shadows.size() >= kept) {
+        m_shadows.erase(std::min_element(m_shadows.begin(), m_shadows.end(),
+            [](const ShadowImage &a, const ShadowImage &b) { return a.lastUse < b.lastUse; }));
+    }
+    const int margin = int(shadowMargin);
+    const int width = 2 * int(shadowSideExtent) + 2;
+    // Black throughout, so blurring the coverage alone is enough.
+    QImage image(QSize(width + 2 * margin, height + 2 * margin) * dpr, QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.fillPath(shape.path(QRectF(margin, margin, width, height)), Qt::black);
+    }
+    blurImage(image, int(radius * dpr));
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    m_shadows.push_back({ std::move(image), height, radius, dpr, m_shadowUses });
+    return m_shadows.back().image;
 }
 
 void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <vector>
+
 class QPainter;
 
 // What the pill draws besides its animated frame.
@@ -76,10 +78,19 @@ private:
     QHash<QString, LineImages> m_lineCache;
     QFont m_artLineFont;
     QHash<QString, LineImages> m_artLineCache;
-    QImage m_shadow;
-    int m_shadowHeight = -1;
-    int m_shadowRadiusKey = -1;
-    qreal m_shadowDpr = 0;
+    struct ShadowImage {
+        QImage image;
+        int height = -1;
+        int radius = -1;
+        qreal dpr = 0;
+        quint64 lastUse = 0;
+    };
+    const QImage &shadowImage(int height, int radius, qreal dpr);
+
+    // A hover passes through the same few heights and blur steps each time; keeping each one's
+    // image spares a blur per frame.
+    std::vector<ShadowImage> m_shadows;
+    quint64 m_shadowUses = 0;
 };
 
 // Blurs an image in place with three box passes each way, close to a Gaussian of `radius`
