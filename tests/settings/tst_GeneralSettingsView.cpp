@@ -1,3 +1,4 @@
+#include "UpdateFeedFixture.h"
 #include "platform/SystemLog.h"
 #include "settings/ApplicationVersion.h"
 #include "settings/FlatButton.h"
@@ -58,16 +59,12 @@ QPalette darkPalette()
 
 } // namespace
 
-class tst_GeneralSettingsView final : public QObject
+class tst_GeneralSettingsView final : public QObject, private UpdateFeedFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<LoopbackHttpServer> m_server;
-    std::unique_ptr<UpdateChecker> m_checker;
     std::unique_ptr<AutostartLoginItem> m_loginItem;
-    QStringList m_log;
-    QList<QUrl> m_opened;
 
     QString autostartDir() const
     {
@@ -89,29 +86,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_log.clear();
-        m_opened.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log << line; });
-        LinkOpener::setHandler([this](const QUrl &url) { m_opened << url; });
-        ApplicationVersion::setSource([] { return std::optional(u"1.2"_s); });
-        m_server = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_server->listen());
-        m_checker = std::make_unique<UpdateChecker>(
-            m_server->baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        QVERIFY(setUpFeed());
         QDir(autostartDir()).removeRecursively();
         QFile::remove(autostartDir());
         m_loginItem
             = std::make_unique<AutostartLoginItem>(u"/usr/bin/quillhaven"_s, autostartDir());
     }
 
-    void cleanup()
-    {
-        m_checker.reset();
-        m_server.reset();
-        platform::setSystemLogSink({});
-        LinkOpener::setHandler({});
-        ApplicationVersion::setSource({});
-    }
+    void cleanup() { tearDownFeed(); }
 
     void beforeAnyCheckShowsUpToDate()
     {

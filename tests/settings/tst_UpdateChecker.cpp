@@ -1,3 +1,4 @@
+#include "UpdateFeedFixture.h"
 #include "platform/Network.h"
 #include "platform/SystemLog.h"
 #include "settings/AppInfo.h"
@@ -36,35 +37,20 @@ UpdateChecker::Release release(const QString &version, std::optional<QString> no
 
 } // namespace
 
-class tst_UpdateChecker final : public QObject
+class tst_UpdateChecker final : public QObject, private UpdateFeedFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init()
     {
-        m_logLines.clear();
-        m_opened.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_logLines << line; });
-        LinkOpener::setHandler([this](const QUrl &url) { m_opened << url; });
-        ApplicationVersion::setSource([] { return std::optional(u"1.2"_s); });
-        m_server = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(m_server->listen());
-        m_checker = std::make_unique<UpdateChecker>(
-            m_server->baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        QVERIFY(setUpFeed());
         m_kinds.clear();
         connect(m_checker.get(), &UpdateChecker::stateChanged, this,
             [this] { m_kinds << m_checker->state().kind(); });
     }
 
-    void cleanup()
-    {
-        m_checker.reset();
-        m_server.reset();
-        platform::setSystemLogSink({});
-        LinkOpener::setHandler({});
-        ApplicationVersion::setSource({});
-    }
+    void cleanup() { tearDownFeed(); }
 
     void startsIdle()
     {
@@ -162,12 +148,12 @@ private Q_SLOTS:
         QCOMPARE(m_kinds, (QList<Kind> { Kind::Checking, expected.kind() }));
         QCOMPARE(m_checker->state(), expected);
         if (expected.kind() == Kind::Failed) {
-            QCOMPARE(m_logLines.size(), 1);
-            QVERIFY2(m_logLines.first().startsWith(u"Update check failed: "_s),
-                qPrintable(m_logLines.first()));
-            QVERIFY(m_logLines.first().size() > u"Update check failed: "_s.size());
+            QCOMPARE(m_log.size(), 1);
+            QVERIFY2(
+                m_log.first().startsWith(u"Update check failed: "_s), qPrintable(m_log.first()));
+            QVERIFY(m_log.first().size() > u"Update check failed: "_s.size());
         } else {
-            QCOMPARE(m_logLines, QStringList());
+            QCOMPARE(m_log, QStringList());
         }
 
         // Qt sends a request again once when a kept-alive connection drops.
@@ -258,8 +244,8 @@ private Q_SLOTS:
         check->cancel();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(m_kinds, (QList<Kind> { Kind::Checking, Kind::Failed }));
-        QCOMPARE(m_logLines.size(), 1);
-        QVERIFY(m_logLines.first().startsWith(u"Update check failed: "_s));
+        QCOMPARE(m_log.size(), 1);
+        QVERIFY(m_log.first().startsWith(u"Update check failed: "_s));
         QTRY_VERIFY(check.isNull());
     }
 
@@ -326,11 +312,7 @@ private:
         QVERIFY(finished.wait(10000));
     }
 
-    std::unique_ptr<LoopbackHttpServer> m_server;
-    std::unique_ptr<UpdateChecker> m_checker;
     QList<Kind> m_kinds;
-    QStringList m_logLines;
-    QList<QUrl> m_opened;
 };
 
 QTEST_GUILESS_MAIN(tst_UpdateChecker)
