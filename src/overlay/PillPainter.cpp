@@ -45,6 +45,30 @@ void blurLine(uchar *p, int count, int step, int radius, std::vector<int> &line)
     }
 }
 
+// Qt's raster engine hands a transformed image fill of more than about a hundred spans (some
+// thirty rows) to its thread pool, and waking the pool every frame costs more than the fill.
+// Drawn in bands of whole device rows, each fill stays on this thread with the same pixels:
+// the transform and the image's bounds do not change, only the clip.
+template<typename Draw>
+void drawInRowBands(QPainter &painter, const QRectF &bounds, const Draw &draw)
+{
+    constexpr int bandRows = 24;
+    const QTransform transform = painter.transform();
+    const QRect device = transform.mapRect(bounds).toAlignedRect();
+    if (device.height() <= bandRows) {
+        draw();
+        return;
+    }
+    for (int top = device.top(); top <= device.bottom(); top += bandRows) {
+        painter.save();
+        painter.setTransform(QTransform());
+        painter.setClipRect(QRect(device.left(), top, device.width(), bandRows), Qt::IntersectClip);
+        painter.setTransform(transform);
+        draw();
+        painter.restore();
+    }
+}
+
 } // namespace
 
 void blurImage(QImage &image, int radius)
@@ -257,13 +281,15 @@ void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double 
     const int imageWidth = shadow.width();
     painter.save();
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
-    painter.drawImage(QRectF(pillRect.left() - margin, top, edge, h), shadow,
-        QRectF(0, 0, imageEdge, imageHeight));
-    painter.drawImage(QRectF(pillRect.left() - margin + edge, top,
-                          std::max(0.0, pillRect.width() + 2 * margin - 2 * edge), h),
-        shadow, QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
-    painter.drawImage(QRectF(pillRect.right() + margin - edge, top, edge, h), shadow,
-        QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
+    const double left = pillRect.left() - margin;
+    const double width = pillRect.width() + 2 * margin;
+    drawInRowBands(painter, QRectF(left, top, width, h), [&] {
+        painter.drawImage(QRectF(left, top, edge, h), shadow, QRectF(0, 0, imageEdge, imageHeight));
+        painter.drawImage(QRectF(left + edge, top, std::max(0.0, width - 2 * edge), h), shadow,
+            QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
+        painter.drawImage(QRectF(left + width - edge, top, edge, h), shadow,
+            QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
+    });
     painter.restore();
 }
 
@@ -329,10 +355,12 @@ void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const Pill
     painter.scale(scale, scale);
     const QPointF topLeft(-rect.width() / 2 - images.margin, -rect.height() / 2 - images.margin);
     const double base = painter.opacity();
-    painter.setOpacity(base * opacity * (1 - blur));
-    painter.drawImage(topLeft, images.sharp);
-    painter.setOpacity(base * opacity * blur);
-    painter.drawImage(topLeft, images.blurred);
+    drawInRowBands(painter, QRectF(topLeft, images.sharp.deviceIndependentSize()), [&] {
+        painter.setOpacity(base * opacity * (1 - blur));
+        painter.drawImage(topLeft, images.sharp);
+        painter.setOpacity(base * opacity * blur);
+        painter.drawImage(topLeft, images.blurred);
+    });
     painter.restore();
 }
 
