@@ -302,7 +302,7 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
             return kept.image;
         }
     }
-    constexpr size_t kept = 48;
+    constexpr size_t kept = 32;
     if (m_shadows.size() >= kept) {
         m_shadows.erase(std::min_element(m_shadows.begin(), m_shadows.end(),
             [](const ShadowImage &a, const ShadowImage &b) { return a.lastUse < b.lastUse; }));
@@ -318,8 +318,8 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
         p.scale(dpr, dpr);
         p.fillPath(shape.path(QRectF(margin, margin, width, height)), Qt::black);
     }
+    // Kept as coverage alone: it draws as black, at a quarter of the memory.
     blurImage(image, int(radius * dpr));
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     m_shadows.push_back({ std::move(image), height, radius, dpr, m_shadowUses });
     return m_shadows.back().image;
 }
