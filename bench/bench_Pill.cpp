@@ -2,7 +2,7 @@
 // animate at the display's rate with cheap frames.
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/PillPainter.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,8 +1,8 @@
 #include "overlay/NotchWindow.h"
 
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/NotchGeometry.h"
+#include "overlay/NotchRootView.h"
 #include "platform/Desktop.h"
 #include "platform/X11Window.h"
 

@@ -1,7 +1,7 @@
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/PillContextMenu.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"

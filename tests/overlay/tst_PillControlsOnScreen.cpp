@@ -4,8 +4,8 @@
 // the test output folder.
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/CoverArt.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"

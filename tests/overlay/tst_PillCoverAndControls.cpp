@@ -1,6 +1,6 @@
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/CoverArt.h"
+#include "overlay/NotchRootView.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"

@@ -1,8 +1,8 @@
 // The pill as a user sees it: the fake player on the session bus, lyrics from a loopback
 // server, the real overlay window on a private X server.
 #include "nowplaying/Lyrics.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakePlayerProcess.h"

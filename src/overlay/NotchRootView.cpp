@@ -1,4 +1,4 @@
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
