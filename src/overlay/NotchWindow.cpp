@@ -26,11 +26,11 @@ FirstMouseHostingView::FirstMouseHostingView(QWidget *rootView, QWidget *parent)
 
 FirstMouseHostingView::~FirstMouseHostingView() = default;
 
-NotchWindow::NotchWindow()
+NotchWindow::NotchWindow(PillSources sources)
     : QWidget(nullptr,
         Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
             | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
-    , m_rootView(new NotchRootView)
+    , m_rootView(new NotchRootView(sources))
     , m_hostingView(new FirstMouseHostingView(m_rootView, this))
     , m_stacking([this](unsigned window) { return isOwnWindow(window); })
 {

@@ -8,6 +8,7 @@
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
+#include "support/OwnedPillSources.h"
 #include "support/TestImages.h"
 
 #include <QCursor>
@@ -85,7 +86,8 @@ private Q_SLOTS:
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
-        NotchWindow window;
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
         window.show();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
@@ -136,7 +138,8 @@ private Q_SLOTS:
         QWidget desktop;
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        NotchWindow window;
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
         window.show();
         NotchRootView &view = window.rootView();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
