@@ -64,9 +64,9 @@ NotchRootView::~NotchRootView()
 {
     // The observed objects and the loader outlive this view's members while the widget tears
     // its children down; nothing they say on the way out may reach a handler.
-    for (QObject *owned :
+    for (QObject *source :
         std::initializer_list<QObject *> { m_nowPlaying, m_lyrics, m_hover, m_artwork }) {
-        disconnect(owned, nullptr, this, nullptr);
+        disconnect(source, nullptr, this, nullptr);
     }
 }
 
