@@ -278,6 +278,11 @@ void NotchRootView::paintEvent(QPaintEvent *event)
     m_painter.paint(painter, width(), pillFrame(), scene());
 }
 
+void NotchRootView::paintFrame(QPainter &painter)
+{
+    m_painter.paint(painter, width(), pillFrame(), scene());
+}
+
 // --- Pointer -----------------------------------------------------------------------------
 
 QPointF NotchRootView::toPill(QPointF viewPoint) const

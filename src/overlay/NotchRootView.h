@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const PillLayout &pillLayout() const { return m_animator.target(); }
     [[nodiscard]] const PillFrame &pillFrame() const { return m_animator.frame(); }
     [[nodiscard]] bool isAnimating() const { return m_animator.isMoving(); }
+    // Paints the current frame in this view's coordinates, as a paint event that exposes the
+    // whole view does.
+    void paintFrame(QPainter &painter);
     // Ends every running animation at its target.
     void settleAnimations();
 
