@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class SmallSpinner;
@@ -49,7 +50,8 @@ public:
     [[nodiscard]] StatusIconView *statusIcon() const { return m_icon; }
     [[nodiscard]] QLabel *statusTitle() const { return m_title; }
     [[nodiscard]] QPushButton *button() const { return m_button; }
-    [[nodiscard]] QLabel *versionText() const { return m_version; }
+    // The version line, cut with "…" when it does not fit.
+    [[nodiscard]] ElidedLabel *versionText() const { return m_version; }
     [[nodiscard]] QWidget *statusRow() const { return m_statusRow; }
     [[nodiscard]] QWidget *divider() const { return m_divider; }
     [[nodiscard]] QWidget *actionRow() const { return m_actionRow; }
@@ -66,5 +68,5 @@ private:
     QWidget *m_divider;
     QWidget *m_actionRow;
     QPushButton *m_button;
-    QLabel *m_version;
+    ElidedLabel *m_version;
 };
