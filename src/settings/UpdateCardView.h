@@ -1,10 +1,10 @@
 #pragma once
 
+#include "settings/ElidedLabel.h"
 #include "settings/UpdateCard.h"
 
 #include <QWidget>
 
-class ElidedLabel;
 class QLabel;
 class QPushButton;
 class SmallSpinner;
