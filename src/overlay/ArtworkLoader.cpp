@@ -9,9 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The decoded image of the largest accepted cover, in megabytes as Qt counts them.
+// The decoded image of the largest accepted cover, up to 8 bytes a pixel (16 bits a channel),
+// in megabytes as Qt counts them.
 constexpr int allocationLimitMb
-    = ArtworkLoader::maximumSide * ArtworkLoader::maximumSide * 4 / (1024 * 1024);
+    = ArtworkLoader::maximumSide * ArtworkLoader::maximumSide * 8 / (1024 * 1024);
 
 bool startsWith(const QByteArray &bytes, QByteArrayView signature, qsizetype at = 0)
 {

@@ -22,8 +22,10 @@ public:
     // Covers are tens or hundreds of kilobytes; the ceiling is far above that.
     static constexpr platform::TransferLimits transferLimits { 8 * 1024 * 1024,
         std::chrono::seconds(60) };
-    // Covers are shown at most 320 points wide; a larger side is no cover.
-    static constexpr int maximumSide = 4096;
+    // Covers are served at most 640 pixels wide and shown at most 320 points wide. A larger
+    // side is no cover: this bounds the decoded image's memory and the GUI thread's time
+    // decoding it (some tens of milliseconds at this size).
+    static constexpr int maximumSide = 2048;
 
     explicit ArtworkLoader(QObject *parent = nullptr);
     // Other limits, for tests.
