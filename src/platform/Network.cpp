@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace platform {
@@ -122,7 +124,15 @@ bool BoundedGet::takeAvailable()
             QString::number(m_limits.maximumBodyBytes)));
         return false;
     }
-    m_body += m_reply->read(available);
+    // Grown by doubling as usual, but never to more room than the ceiling.
+    const qint64 size = m_body.size();
+    if (size + available > m_body.capacity()) {
+        m_body.reserve(qsizetype(std::min(
+            std::max(size + available, 2 * qint64(m_body.capacity())), m_limits.maximumBodyBytes)));
+    }
+    m_body.resize(qsizetype(size + available));
+    const qint64 read = m_reply->read(m_body.data() + size, available);
+    m_body.resize(qsizetype(size + std::max<qint64>(read, 0)));
     return true;
 }
 
