@@ -317,8 +317,8 @@ void PillPainter::paintShadow(QPainter &painter, const PillLayout &layout)
     const double rightSeam = std::clamp(
         std::round(toDevice.map(QPointF(bounds.right() - edge, 0)).x()), leftSeam, device.right());
     painter.save();
-    painter.setWorldTransform(
-        (painter.worldTransform().inverted() * painter.deviceTransform()).inverted());
+    // Drawn in device pixels from here.
+    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
     drawInRowBands(painter, device, [&] {
         const double top = device.top();

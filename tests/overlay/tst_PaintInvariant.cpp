@@ -1,7 +1,7 @@
-// After any sequence of frames the overlay window holds what a fresh full paint of its last frame
+// After any sequence of frames the overlay window holds what a full paint of its last frame
 // draws. The real window on a private X server with a compositing manager goes through a table
 // of sequences; at rest and at a few frames of every animation its pixels, read back from the
-// server, are compared with the same frame painted once more into a transparent image.
+// server, are compared with the same frame painted whole once more into a transparent image.
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
 #include "overlay/HoverMonitor.h"
@@ -89,7 +89,10 @@ QImage windowPixels(const QWidget &window)
     return image;
 }
 
-// The window's last frame painted whole over transparent pixels, into an image of its own.
+// The window's last frame painted whole over transparent pixels, into an image of its own. By the
+// view's own painter, with the line images it keeps: later in a run Qt may draw the same text a
+// few levels differently (its glyph caches change with what it drew), so line images made
+// afresh could differ from the kept ones without any fault of the repaint.
 QImage fullPaint(NotchWindow &window)
 {
     NotchRootView &view = window.rootView();
