@@ -300,6 +300,8 @@ void tst_PaintInvariant::init()
     connect(&v.animationDriver(), &AnimationDriver::frame, this, [this] { ++m_frames; });
 
     m_window->show();
+    // Its frames come as soon as the clock has moved; in between they advance by nothing.
+    v.animationDriver().setFrameInterval(1);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), patience));
     QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(xcb_window_t(m_window->winId())).size(),
         m_window->size() * m_window->devicePixelRatio(), patience);
