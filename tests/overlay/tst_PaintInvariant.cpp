@@ -233,8 +233,9 @@ namespace {
 class PaintCounter final : public QObject
 {
 public:
-    explicit PaintCounter(int &paints)
-        : m_paints(paints)
+    PaintCounter(int &paints, QObject *parent)
+        : QObject(parent)
+        , m_paints(paints)
     {
     }
 
@@ -295,7 +296,7 @@ void tst_PaintInvariant::init()
     v.setDeferral([this](std::chrono::milliseconds delay, std::function<void()> action) {
         m_deferred.append({ m_frameClock + qint64(delay.count()) * 1'000'000, std::move(action) });
     });
-    v.installEventFilter(new PaintCounter(m_paints));
+    v.installEventFilter(new PaintCounter(m_paints, &v));
     m_frames = 0;
     connect(&v.animationDriver(), &AnimationDriver::frame, this, [this] { ++m_frames; });
 
