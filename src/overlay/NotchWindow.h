@@ -4,7 +4,6 @@
 #include "platform/StackingWatch.h"
 
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -57,13 +56,15 @@ protected:
 
 private:
     void applyShapes();
-    [[nodiscard]] bool isOwnWindow(unsigned window) const;
+    // To the top of the stack, under this application's open popups only.
+    void raiseAbove();
+    // This application's menus and tool tips: the only windows left above the pill.
+    [[nodiscard]] static bool isPopupWindow(unsigned window);
 
     NotchRootView *m_rootView;
     FirstMouseHostingView *m_hostingView;
     platform::CompositorWatch m_compositor;
     platform::StackingWatch m_stacking;
-    QTimer m_raise;
     bool m_ignoresMouseEvents = true;
     // What the X server last got, so that an animation frame that moves no pixel of the outline
     // sends nothing. No region stands for "reset"; unknown after the native window changes.

@@ -1,5 +1,7 @@
 #include "overlay/QuillhavenApp.h"
 
+#include "platform/SingleInstance.h"
+#include "platform/SystemLog.h"
 #include "settings/AppIcon.h"
 
 #include <QApplication>
@@ -14,6 +16,12 @@ QuillhavenApp::~QuillhavenApp() = default;
 int QuillhavenApp::main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // A second copy would put a second pill over the first; the first one stays untouched.
+    const platform::SingleInstance instance;
+    if (instance.claim() == platform::SingleInstance::Claim::AlreadyRunning) {
+        platform::writeSystemLog(u"Quillhaven is already running; this copy ends."_s);
+        return 0;
+    }
     QApplication::setApplicationName(u"Quillhaven"_s);
     QApplication::setApplicationVersion(QStringLiteral(QUILLHAVEN_VERSION));
     QApplication::setWindowIcon(AppIcon::icon());
