@@ -44,6 +44,7 @@ public:
     void repositionToNotch();
 
     [[nodiscard]] NotchRootView &rootView() const { return *m_rootView; }
+    [[nodiscard]] const platform::StackingWatch &stackingWatch() const { return m_stacking; }
 
     // While true the window takes pointer input only in the pointer monitor's zone (so that it
     // still hears the pointer arrive); while false, everywhere.

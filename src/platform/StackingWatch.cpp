@@ -17,6 +17,8 @@ StackingWatch::StackingWatch(
     , m_limiter(limits)
 {
     m_raise.setSingleShot(true);
+    // Coarse timers may fire early, and the interval is the limit.
+    m_raise.setTimerType(Qt::PreciseTimer);
     connect(&m_raise, &QTimer::timeout, this, &StackingWatch::raise);
 
     xcb_connection_t *c = m_connection.get();
