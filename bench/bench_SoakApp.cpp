@@ -3,7 +3,7 @@
 // first argument, and each new line the pill paints is printed as "<microseconds of the
 // monotonic clock> <text>". The end of standard input quits.
 #include "nowplaying/Lyrics.h"
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "overlay/QuillhavenApp.h"
 
