@@ -15,13 +15,14 @@ QuillhavenApp::~QuillhavenApp() = default;
 
 int QuillhavenApp::main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    // A second copy would put a second pill over the first; the first one stays untouched.
+    // A second copy would put a second pill over the first. Asked before the application object
+    // connects to the display, so that a second copy leaves no trace there.
     const platform::SingleInstance instance;
     if (instance.claim() == platform::SingleInstance::Claim::AlreadyRunning) {
         platform::writeSystemLog(u"Quillhaven is already running; this copy ends."_s);
         return 0;
     }
+    QApplication application(argc, argv);
     QApplication::setApplicationName(u"Quillhaven"_s);
     QApplication::setApplicationVersion(QStringLiteral(QUILLHAVEN_VERSION));
     QApplication::setWindowIcon(AppIcon::icon());

@@ -32,7 +32,10 @@ QDBusMessage busDaemonCall(const QString &method, const QString &name)
 } // namespace
 
 SingleInstance::SingleInstance()
-    : SingleInstance(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"))
+    // A connection of its own: it may be made before the application object exists.
+    : SingleInstance(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"quillhaven-instance"_s),
+        qEnvironmentVariable("XDG_RUNTIME_DIR"))
 {
 }
 

@@ -22,7 +22,8 @@ public:
         Unguarded, // neither a bus nor a lock folder could be used
     };
 
-    // On the session bus, else with a lock in $XDG_RUNTIME_DIR.
+    // On the session bus, else with a lock in $XDG_RUNTIME_DIR; works before the application
+    // object exists.
     SingleInstance();
     // On `bus` when it is connected, else with a lock in `lockFolder` (none when empty).
     SingleInstance(const QDBusConnection &bus, const QString &lockFolder);

@@ -121,8 +121,9 @@ void tst_QuillhavenApp::secondCopyEndsAtOnce()
     QVERIFY(second.waitForFinished(patience));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    // It showed nothing and left the first as it was: no window mapped, none restacked.
+    // It showed nothing and left the first as it was: no window made, none restacked.
     root.sync();
+    QCOMPARE(root.createNotifies(), 0);
     QCOMPARE(root.mapNotifies(), 0);
     QCOMPARE(root.configureNotifies(), 0);
     QCOMPARE(overlays(), 1);
