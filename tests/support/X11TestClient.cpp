@@ -291,6 +291,20 @@ xcb_window_t X11TestClient::activeWindow()
     return active.isEmpty() ? XCB_NONE : active.first();
 }
 
+void X11TestClient::requestIconify(xcb_window_t window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_CHANGE_STATE");
+    event.data.data32[0] = 3; // IconicState
+    xcb_send_event(m_connection, 0, m_root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+    sync();
+}
+
 void X11TestClient::setCompositorSelectionOwned(bool owned)
 {
     const xcb_atom_t atom = compositorAtom(m_connection);

@@ -64,6 +64,8 @@ public:
     [[nodiscard]] int wmState(xcb_window_t window);
     [[nodiscard]] QStringList netWmState(xcb_window_t window);
     [[nodiscard]] xcb_window_t activeWindow();
+    // Asks the window manager to minimise a window, as its title bar's button does.
+    void requestIconify(xcb_window_t window);
 
     // Pretends to be (or stops pretending to be) the compositing manager of screen 0.
     void setCompositorSelectionOwned(bool owned);
