@@ -55,7 +55,7 @@ NotchWindow::NotchWindow(PillSources sources)
     connect(&m_compositor, &platform::CompositorWatch::isActiveChanged, this,
         &NotchWindow::applyShapes);
 
-    connect(&m_stacking, &platform::StackingWatch::raiseRequested, this, &NotchWindow::raiseAbove);
+    connect(&m_stacking, &platform::StackingWatch::raiseRequested, this, &NotchWindow::raiseToTop);
 
     // The native window exists from here on, so that it is click-through before it is mapped.
     m_stacking.setWatchedWindow(unsigned(winId()));
@@ -68,7 +68,7 @@ void NotchWindow::show()
 {
     repositionToNotch();
     QWidget::show();
-    raiseAbove();
+    raiseToTop();
 }
 
 void NotchWindow::repositionToNotch()
@@ -164,7 +164,7 @@ void NotchWindow::applyShapes()
     }
 }
 
-void NotchWindow::raiseAbove()
+void NotchWindow::raiseToTop()
 {
     if (!isVisible())
         return;

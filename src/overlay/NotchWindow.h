@@ -60,7 +60,7 @@ protected:
 private:
     void applyShapes();
     // To the top of the stack, under this application's open popups only.
-    void raiseAbove();
+    void raiseToTop();
     // This application's menus and tool tips: the only windows left above the pill.
     [[nodiscard]] static bool isPopupWindow(unsigned window);
 

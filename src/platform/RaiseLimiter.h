@@ -25,12 +25,6 @@ public:
         Duration backOff { 30000 };
     };
 
-    RaiseLimiter() = default;
-    explicit RaiseLimiter(Limits limits)
-        : m_limits(limits)
-    {
-    }
-
     enum class Answer {
         Raise, // once untilNextRaise() has passed
         LeaveAbove, // the window is being left above
@@ -46,7 +40,6 @@ public:
     void forget(unsigned window);
 
     [[nodiscard]] bool isLeftAbove(unsigned window, Clock::time_point now) const;
-    [[nodiscard]] const Limits &limits() const { return m_limits; }
 
 private:
     struct Record {

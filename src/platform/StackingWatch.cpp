@@ -5,16 +5,8 @@
 namespace platform {
 
 StackingWatch::StackingWatch(ExemptWindowTest isExempt, QObject *parent)
-    : StackingWatch(std::move(isExempt), {}, &RaiseLimiter::Clock::now, parent)
-{
-}
-
-StackingWatch::StackingWatch(
-    ExemptWindowTest isExempt, RaiseLimiter::Limits limits, Now now, QObject *parent)
     : QObject(parent)
     , m_isExempt(std::move(isExempt))
-    , m_now(std::move(now))
-    , m_limiter(limits)
 {
     m_raise.setSingleShot(true);
     // Coarse timers may fire early, and the interval is the limit.
@@ -35,7 +27,7 @@ StackingWatch::~StackingWatch() = default;
 
 bool StackingWatch::isLeftAbove(unsigned window) const
 {
-    return m_limiter.isLeftAbove(window, m_now());
+    return m_limiter.isLeftAbove(window, RaiseLimiter::Clock::now());
 }
 
 void StackingWatch::handleEvent(const xcb_generic_event_t &event)
@@ -74,7 +66,7 @@ void StackingWatch::handleEvent(const xcb_generic_event_t &event)
 
 void StackingWatch::covered(unsigned window)
 {
-    const RaiseLimiter::Clock::time_point now = m_now();
+    const RaiseLimiter::Clock::time_point now = RaiseLimiter::Clock::now();
     switch (m_limiter.covered(window, now)) {
     case RaiseLimiter::Answer::LeaveAbove: return;
     case RaiseLimiter::Answer::GiveUp: Q_EMIT leftAbove(window); return;
@@ -87,7 +79,7 @@ void StackingWatch::covered(unsigned window)
 
 void StackingWatch::raise()
 {
-    m_limiter.raised(m_now());
+    m_limiter.raised(RaiseLimiter::Clock::now());
     Q_EMIT raiseRequested();
 }
 

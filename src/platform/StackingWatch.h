@@ -48,7 +48,6 @@ private:
 
     XcbConnection m_connection;
     ExemptWindowTest m_isExempt;
-    Now m_now;
     RaiseLimiter m_limiter;
     QTimer m_raise;
     unsigned m_watched = 0;
