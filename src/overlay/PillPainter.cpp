@@ -3,6 +3,7 @@
 #include "overlay/BoxBlur.h"
 #include "overlay/CoverArt.h"
 #include "overlay/PillGlyphs.h"
+#include "overlay/VisibleLine.h"
 
 #include <QPainter>
 
@@ -67,13 +68,13 @@ PillPainter::PillPainter()
 void PillPainter::setLineFont(const QFont &font)
 {
     m_lineFont = font;
-    m_lineCache.clear();
+    m_lineCache = {};
 }
 
 void PillPainter::setArtLineFont(const QFont &font)
 {
     m_artLineFont = font;
-    m_artLineCache.clear();
+    m_artLineCache = {};
 }
 
 QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
@@ -124,7 +125,7 @@ void PillPainter::paint(
     if (contentOpacity > 0) {
         painter.setOpacity(contentOpacity);
         for (const PillLineLayer &line : frame.lines) {
-            paintLine(painter, line);
+            paintLine(painter, line, { m_lineFont, m_lineCache });
         }
         if (frame.grabberOpacity > 0) {
             const QRectF &handle = frame.grabberRect;
@@ -173,11 +174,8 @@ void PillPainter::paintArtContent(QPainter &painter, const PillFrame &frame, con
     PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
         scene.waveformSeconds);
 
-    const QFontMetricsF metrics(m_artLineFont);
     for (const PillLineLayer &line : frame.artLines) {
-        const QString shown
-            = metrics.elidedText(line.text, Qt::ElideRight, layout.art.anchor.width());
-        paintLine(painter, line, shown, { m_artLineFont, m_artLineCache });
+        paintLine(painter, line, { m_artLineFont, m_artLineCache }, layout.art.anchor.width());
     }
 
     const QRectF &handle = layout.art.grabber;
@@ -264,14 +262,10 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     return m_shadows.back().image;
 }
 
-void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line)
-{
-    paintLine(painter, line, line.text, { m_lineFont, m_lineCache });
-}
-
 void PillPainter::paintLine(
-    QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style)
+    QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth)
 {
+    const QString text = shownText(line.text, style, elideWidth);
     const double phase = line.phase;
     const QRectF &rect = line.frame;
     if (phase >= 0.999 && phase <= 1.001) {
@@ -286,7 +280,7 @@ void PillPainter::paintLine(
         return;
     }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const LineImages &images = lineImages(text, dpr, style);
+    const LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
     const double blur = std::clamp(1 - phase, 0.0, 1.0);
 
@@ -304,24 +298,50 @@ void PillPainter::paintLine(
     painter.restore();
 }
 
-const PillPainter::LineImages &PillPainter::lineImages(
+QString PillPainter::shownText(const QString &line, LineStyle style, double elideWidth)
+{
+    std::vector<LineCache::Shown> &kept = style.cache.shown;
+    for (const LineCache::Shown &shown : kept) {
+        if (shown.elideWidth == elideWidth && shown.line == line) {
+            return shown.text;
+        }
+    }
+    // A transition shows a few lines at once.
+    constexpr size_t keptLines = 4;
+    if (kept.size() >= keptLines) {
+        kept.erase(kept.begin());
+    }
+    QString text = VisibleLine::start(line, style.font, VisibleLine::drawnReach).text;
+    if (elideWidth > 0) {
+        text = QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, elideWidth);
+    }
+    kept.push_back({ line, elideWidth, text });
+    return text;
+}
+
+const PillPainter::LineCache::Images &PillPainter::lineImages(
     const QString &text, qreal dpr, LineStyle style)
 {
-    auto found = style.cache.constFind(text);
-    if (found != style.cache.constEnd() && found->sharp.devicePixelRatio() == dpr) {
-        return *found;
+    LineCache &cache = style.cache;
+    ++cache.uses;
+    for (LineCache::Images &kept : cache.images) {
+        if (kept.dpr == dpr && kept.text == text) {
+            kept.lastUse = cache.uses;
+            return kept;
+        }
     }
     // Only the lines of the running transition are kept.
-    if (style.cache.size() > 8) {
-        style.cache.clear();
+    constexpr size_t keptImages = 4;
+    if (cache.images.size() >= keptImages) {
+        cache.images.erase(std::min_element(cache.images.begin(), cache.images.end(),
+            [](const auto &a, const auto &b) { return a.lastUse < b.lastUse; }));
     }
     const QFontMetricsF metrics(style.font);
     const int margin = int(lineBlurRadius * 2);
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     const QSize size(int(std::ceil(textSize.width())) + 2 * margin,
         int(std::ceil(textSize.height())) + 2 * margin);
-    LineImages images;
-    images.margin = margin;
+    LineCache::Images images { text, dpr, {}, {}, margin, cache.uses };
     images.sharp = QImage(size * dpr, QImage::Format_ARGB32_Premultiplied);
     images.sharp.fill(Qt::transparent);
     {
@@ -336,5 +356,6 @@ const PillPainter::LineImages &PillPainter::lineImages(
     blurImage(images.blurred, int(lineBlurRadius * dpr));
     images.sharp.setDevicePixelRatio(dpr);
     images.blurred.setDevicePixelRatio(dpr);
-    return *style.cache.insert(text, images);
+    cache.images.push_back(std::move(images));
+    return cache.images.back();
 }

@@ -4,7 +4,6 @@
 #include "overlay/PillAnimator.h"
 
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 
@@ -54,29 +53,45 @@ public:
     [[nodiscard]] static QPainterPath silhouette(double viewWidth, const PillLayout &layout);
 
 private:
-    struct LineImages {
-        QImage sharp;
-        QImage blurred;
-        int margin = 0;
+    // The few lines painted lately: what of each is drawn, and its images while it blurs in or
+    // out. Both are bounded by what a window can show, however long the line.
+    struct LineCache {
+        struct Shown {
+            QString line;
+            double elideWidth = 0;
+            QString text;
+        };
+        struct Images {
+            QString text;
+            qreal dpr = 0;
+            QImage sharp;
+            QImage blurred;
+            int margin = 0;
+            quint64 lastUse = 0;
+        };
+        std::vector<Shown> shown;
+        std::vector<Images> images;
+        quint64 uses = 0;
+    };
+    struct LineStyle {
+        const QFont &font;
+        LineCache &cache;
     };
 
     void paintShadow(QPainter &painter, const QRectF &pillRect, double amount);
-    struct LineStyle {
-        const QFont &font;
-        QHash<QString, LineImages> &cache;
-    };
-    // In the pill's own coordinates, as all of the private painting below.
-    void paintLine(QPainter &painter, const PillLineLayer &line);
+    // In the pill's own coordinates, as all of the private painting below. A positive
+    // `elideWidth` ends a longer line with an ellipsis there.
     void paintLine(
-        QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style);
-    const LineImages &lineImages(const QString &text, qreal dpr, LineStyle style);
+        QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth = 0);
+    [[nodiscard]] static QString shownText(const QString &line, LineStyle style, double elideWidth);
+    const LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
     void paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene);
     void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
 
     QFont m_lineFont;
-    QHash<QString, LineImages> m_lineCache;
+    LineCache m_lineCache;
     QFont m_artLineFont;
-    QHash<QString, LineImages> m_artLineCache;
+    LineCache m_artLineCache;
     struct ShadowImage {
         QImage image;
         int height = -1;
