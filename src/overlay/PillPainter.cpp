@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace PillMetrics;
@@ -146,6 +147,8 @@ void PillPainter::paint(
     }
     paintArtwork(painter, layout, scene);
     painter.restore();
+    m_lineCache.keepPainted();
+    m_artLineCache.keepPainted();
 }
 
 void PillPainter::paintWaveforms(
@@ -301,8 +304,9 @@ void PillPainter::paintLine(
 QString PillPainter::shownText(const QString &line, LineStyle style, double elideWidth)
 {
     std::vector<LineCache::Shown> &kept = style.cache.shown;
-    for (const LineCache::Shown &shown : kept) {
+    for (LineCache::Shown &shown : kept) {
         if (shown.elideWidth == elideWidth && shown.line == line) {
+            shown.painted = true;
             return shown.text;
         }
     }
@@ -317,6 +321,11 @@ QString PillPainter::shownText(const QString &line, LineStyle style, double elid
     }
     kept.push_back({ line, elideWidth, text });
     return text;
+}
+
+void PillPainter::LineCache::keepPainted()
+{
+    std::erase_if(shown, [](Shown &line) { return !std::exchange(line.painted, false); });
 }
 
 const PillPainter::LineCache::Images &PillPainter::lineImages(

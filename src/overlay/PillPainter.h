@@ -60,6 +60,7 @@ private:
             QString line;
             double elideWidth = 0;
             QString text;
+            bool painted = true;
         };
         struct Images {
             QString text;
@@ -72,6 +73,8 @@ private:
         std::vector<Shown> shown;
         std::vector<Images> images;
         quint64 uses = 0;
+        // Forgets the lines that the frame just painted did not show, long texts included.
+        void keepPainted();
     };
     struct LineStyle {
         const QFont &font;
