@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/NotchGeometry.h"
+#include "overlay/PillLayout.h"
 
 #include <QSizeF>
 #include <QString>
@@ -11,9 +12,11 @@ class QFont;
 // it: so a line is measured, laid out and drawn only as far as a window can show it.
 namespace VisibleLine {
 
-// The widest a line is laid out. A wider one is laid out this wide: its pill is still wider
-// than any window, and the line starts at the window's left edge.
-inline constexpr double maxWidth = notchgeometry::windowMaxWidth;
+// The widest a line is laid out. A wider one is laid out this wide, which keeps its pill a band
+// wider than any window with the top row's controls past the window's edges, as a line laid
+// out whole left them.
+inline constexpr double maxWidth = notchgeometry::windowMaxWidth
+    + 2 * (PillMetrics::horizontalPadding + PillMetrics::coverAnchorSize.width());
 // How far a line is drawn: what a window shows of a line laid out `maxWidth` wide and centred
 // in it, even while the line is scaled to half its size.
 inline constexpr double drawnReach = maxWidth / 2 + notchgeometry::windowMaxWidth;

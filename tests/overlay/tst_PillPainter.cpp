@@ -310,8 +310,8 @@ private Q_SLOTS:
                 + u".png"_s);
         QVERIFY(largestDifference(painted, expected) <= 1);
 
-        // Not nothing on either: the line shows, a compact one from edge to edge (its start moves
-        // in while it is scaled down, the rest still reaches the far edge).
+        // Not nothing on either: the line shows, a compact one from edge to edge (scaled down,
+        // its start may move in; the rest still reaches the far edge).
         const QRect rows = QTransform::fromScale(dpr, dpr)
                                .mapRect(pillToView(viewWidth, frame.layout).mapRect(line.frame))
                                .toAlignedRect();
@@ -328,7 +328,9 @@ private Q_SLOTS:
         if (artExpanded) {
             QVERIFY(lit(rows.left(), rows.right()) > 20);
         } else {
-            QCOMPARE(lit(0, edge) > 10, phase == 1);
+            if (phase == 1) {
+                QVERIFY(lit(0, edge) > 10);
+            }
             QVERIFY(lit(painted.width() - edge, painted.width()) > 10);
         }
     }
