@@ -98,8 +98,8 @@ UpdateCardView::UpdateCardView(QWidget *parent)
     action->setContentsMargins(padding, padding, padding, padding);
     action->setSpacing(0);
     SoftButtonStyle::apply(m_button);
-    hoverHighlight(m_button);
-    action->addWidget(m_button, 0, Qt::AlignVCenter);
+    // The highlight wraps the button with its disabled state: "Checking…" shows the hand too.
+    action->addWidget(hoverHighlightArea(m_button), 0, Qt::AlignVCenter);
     action->addSpacing(12);
     action->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     action->addSpacing(12);

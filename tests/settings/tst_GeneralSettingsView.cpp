@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(card->statusTitle()->x(), 12 + 20 + 10);
         QCOMPARE(card->statusTitle()->font().pixelSize(), 16);
         QCOMPARE(card->statusTitle()->font().weight(), QFont::Bold);
-        QCOMPARE(card->button()->x(), 12);
+        QCOMPARE(card->button()->mapTo(card->actionRow(), QPoint()).x(), 12);
         QCOMPARE(card->actionRow()->height(), card->button()->height() + 24);
         QCOMPARE(card->versionText()->geometry().right(), card->width() - 12 - 1);
         QCOMPARE(card->versionText()->font().pixelSize(), 14);
