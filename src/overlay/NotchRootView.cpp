@@ -7,6 +7,7 @@
 #include "overlay/CurrentLine.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
+#include "overlay/VisibleLine.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -206,10 +207,8 @@ void NotchRootView::refreshLine()
         return;
     }
     m_lineText = std::move(text);
-    const QFontMetricsF metrics(m_painter.lineFont());
-    m_lineSize = QSizeF(metrics.horizontalAdvance(m_lineText), metrics.height());
-    const QFontMetricsF artMetrics(m_painter.artLineFont());
-    m_artLineSize = QSizeF(artMetrics.horizontalAdvance(m_lineText), artMetrics.height());
+    m_lineSize = VisibleLine::measure(m_lineText, m_painter.lineFont());
+    m_artLineSize = VisibleLine::measure(m_lineText, m_painter.artLineFont());
     if (m_state.committed) {
         commit(nullptr);
     }

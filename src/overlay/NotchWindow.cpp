@@ -137,7 +137,7 @@ void NotchWindow::applyShapes()
         const platform::ScreenList screens = platform::desktop().screens();
         if (const std::optional<QRectF> global = m_rootView->hoverMonitor().zone()) {
             const QRectF frame = platform::toYUp(QRectF(geometry()), screens);
-            zone = QRegion(notchgeometry::inWindow(*global, frame).toAlignedRect());
+            zone = QRegion(notchgeometry::inWindow(*global, frame).toAlignedRect()) & rect();
         }
         input = zone;
     }
@@ -151,10 +151,12 @@ void NotchWindow::applyShapes()
     std::optional<QRegion> bounding;
     if (!m_compositor.isActive()) {
         // Without a compositor nothing is translucent: the window is cut to what it draws.
+        // A pill wider than the window is cut to the window, which also keeps every rectangle
+        // within the 16 bits X has for it.
         const QPoint offset = m_rootView->mapTo(this, QPoint(0, 0));
         const QPolygon outline
             = m_rootView->silhouette().translated(offset).toFillPolygon().toPolygon();
-        bounding = QRegion(outline, Qt::WindingFill);
+        bounding = QRegion(outline, Qt::WindingFill) & rect();
     }
     if (changes(m_sentBounding, bounding, window->devicePixelRatio())) {
         if (bounding)

@@ -3,11 +3,13 @@
 #include "overlay/BoxBlur.h"
 #include "overlay/CoverArt.h"
 #include "overlay/PillGlyphs.h"
+#include "overlay/VisibleLine.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace PillMetrics;
@@ -69,13 +71,13 @@ PillPainter::PillPainter()
 void PillPainter::setLineFont(const QFont &font)
 {
     m_lineFont = font;
-    m_lineCache.clear();
+    m_lineCache = {};
 }
 
 void PillPainter::setArtLineFont(const QFont &font)
 {
     m_artLineFont = font;
-    m_artLineCache.clear();
+    m_artLineCache = {};
 }
 
 QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
@@ -107,12 +109,15 @@ QRectF padded(const QRectF &bounds)
     return bounds.adjusted(-1, -1, 1, 1);
 }
 
-// The frame grown by the line's margin, its images' size rounded up as they are made.
+// The frame grown by the line's margin, its images' size rounded up as they are made. A line
+// laid out at the widest goes on past its frame's end, as far as any window shows of it.
 QRectF lineArea(const QRectF &frame)
 {
+    constexpr double pastAnyWindow = 1e6;
+    const double width
+        = frame.width() >= VisibleLine::maxWidth - 1e-6 ? pastAnyWindow : std::ceil(frame.width());
     return { frame.topLeft() - QPointF(lineMargin, lineMargin),
-        QSizeF(std::ceil(frame.width()) + 2 * lineMargin,
-            std::ceil(frame.height()) + 2 * lineMargin) };
+        QSizeF(width + 2 * lineMargin, std::ceil(frame.height()) + 2 * lineMargin) };
 }
 
 } // namespace
@@ -199,6 +204,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         return;
     }
     const Exposure exposure { pillToView(viewWidth, layout), exposed };
+    bool skipped = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -217,7 +223,9 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         painter.setOpacity(contentOpacity);
         for (const PillLineLayer &line : frame.lines) {
             if (exposure.shows(lineBounds(line))) {
-                paintLine(painter, line);
+                paintLine(painter, line, { m_lineFont, m_lineCache });
+            } else {
+                skipped = true;
             }
         }
         if (frame.grabberOpacity > 0 && exposure.shows(frame.grabberRect)) {
@@ -236,41 +244,45 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
     if (artOpacity > 0) {
         painter.setOpacity(artOpacity);
-        paintArtContent(painter, frame, scene, exposure);
+        skipped = paintArtContent(painter, frame, scene, exposure) || skipped;
         painter.setOpacity(1);
     }
     if (exposure.shows(artworkBounds(layout.artwork))) {
         paintArtwork(painter, layout, scene);
     }
     painter.restore();
+    // A line left out of a small repaint is still the frame's.
+    if (!skipped) {
+        m_lineCache.keepPainted();
+        m_artLineCache.keepPainted();
+    }
 }
 
-void PillPainter::paintArtContent(
+bool PillPainter::paintArtContent(
     QPainter &painter, const PillFrame &frame, const PillScene &scene, const Exposure &exposure)
 {
+    bool skipped = false;
     const PillLayout &layout = frame.layout;
     if (exposure.shows(layout.art.waveform)) {
         PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
             scene.waveformSeconds);
     }
 
-    const QFontMetricsF metrics(m_artLineFont);
     for (const PillLineLayer &line : frame.artLines) {
         if (!exposure.shows(lineBounds(line))) {
+            skipped = true;
             continue;
         }
-        const QString shown
-            = metrics.elidedText(line.text, Qt::ElideRight, layout.art.anchor.width());
-        paintLine(painter, line, shown, { m_artLineFont, m_artLineCache });
+        paintLine(painter, line, { m_artLineFont, m_artLineCache }, layout.art.anchor.width());
     }
 
     const QRectF &handle = layout.art.grabber;
-    if (!exposure.shows(handle)) {
-        return;
+    if (exposure.shows(handle)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
+        painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
-    painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+    return skipped;
 }
 
 void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene)
@@ -364,14 +376,10 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     return m_shadows.back().image;
 }
 
-void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line)
-{
-    paintLine(painter, line, line.text, { m_lineFont, m_lineCache });
-}
-
 void PillPainter::paintLine(
-    QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style)
+    QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth)
 {
+    const QString text = shownText(line.text, style, elideWidth);
     const double phase = line.phase;
     const QRectF &rect = line.frame;
     if (isSteady(phase)) {
@@ -390,7 +398,7 @@ void PillPainter::paintLine(
         return;
     }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const LineImages &images = lineImages(text, dpr, style);
+    const LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
     const double blur = std::clamp(1 - phase, 0.0, 1.0);
 
@@ -408,24 +416,56 @@ void PillPainter::paintLine(
     painter.restore();
 }
 
-const PillPainter::LineImages &PillPainter::lineImages(
+QString PillPainter::shownText(const QString &line, LineStyle style, double elideWidth)
+{
+    std::vector<LineCache::Shown> &kept = style.cache.shown;
+    for (LineCache::Shown &shown : kept) {
+        if (shown.elideWidth == elideWidth && shown.line == line) {
+            shown.painted = true;
+            return shown.text;
+        }
+    }
+    // A transition shows a few lines at once.
+    constexpr size_t keptLines = 4;
+    if (kept.size() >= keptLines) {
+        kept.erase(kept.begin());
+    }
+    QString text = VisibleLine::start(line, style.font, VisibleLine::drawnReach).text;
+    if (elideWidth > 0) {
+        text = QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, elideWidth);
+    }
+    kept.push_back({ line, elideWidth, text });
+    return text;
+}
+
+void PillPainter::LineCache::keepPainted()
+{
+    std::erase_if(shown, [](Shown &line) { return !std::exchange(line.painted, false); });
+}
+
+const PillPainter::LineCache::Images &PillPainter::lineImages(
     const QString &text, qreal dpr, LineStyle style)
 {
-    auto found = style.cache.constFind(text);
-    if (found != style.cache.constEnd() && found->sharp.devicePixelRatio() == dpr) {
-        return *found;
+    LineCache &cache = style.cache;
+    ++cache.uses;
+    for (LineCache::Images &kept : cache.images) {
+        if (kept.dpr == dpr && kept.text == text) {
+            kept.lastUse = cache.uses;
+            return kept;
+        }
     }
     // Only the lines of the running transition are kept.
-    if (style.cache.size() > 8) {
-        style.cache.clear();
+    constexpr size_t keptImages = 4;
+    if (cache.images.size() >= keptImages) {
+        cache.images.erase(std::min_element(cache.images.begin(), cache.images.end(),
+            [](const auto &a, const auto &b) { return a.lastUse < b.lastUse; }));
     }
     const QFontMetricsF metrics(style.font);
     const int margin = int(lineMargin);
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     const QSize size(int(std::ceil(textSize.width())) + 2 * margin,
         int(std::ceil(textSize.height())) + 2 * margin);
-    LineImages images;
-    images.margin = margin;
+    LineCache::Images images { text, dpr, {}, {}, margin, cache.uses };
     images.sharp = QImage(size * dpr, QImage::Format_ARGB32_Premultiplied);
     images.sharp.fill(Qt::transparent);
     {
@@ -440,5 +480,6 @@ const PillPainter::LineImages &PillPainter::lineImages(
     blurImage(images.blurred, int(lineBlurRadius * dpr));
     images.sharp.setDevicePixelRatio(dpr);
     images.blurred.setDevicePixelRatio(dpr);
-    return *style.cache.insert(text, images);
+    cache.images.push_back(std::move(images));
+    return cache.images.back();
 }

@@ -4,7 +4,6 @@
 #include "overlay/PillAnimator.h"
 
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
@@ -56,10 +55,32 @@ public:
     [[nodiscard]] static QPainterPath silhouette(double viewWidth, const PillLayout &layout);
 
 private:
-    struct LineImages {
-        QImage sharp;
-        QImage blurred;
-        int margin = 0;
+    // The few lines painted lately: what of each is drawn, and its images while it blurs in or
+    // out. Both are bounded by what a window can show, however long the line.
+    struct LineCache {
+        struct Shown {
+            QString line;
+            double elideWidth = 0;
+            QString text;
+            bool painted = true;
+        };
+        struct Images {
+            QString text;
+            qreal dpr = 0;
+            QImage sharp;
+            QImage blurred;
+            int margin = 0;
+            quint64 lastUse = 0;
+        };
+        std::vector<Shown> shown;
+        std::vector<Images> images;
+        quint64 uses = 0;
+        // Forgets the lines that the frame just painted did not show, long texts included.
+        void keepPainted();
+    };
+    struct LineStyle {
+        const QFont &font;
+        LineCache &cache;
     };
 
     // The parts' own bounds, in the pill's coordinates.
@@ -76,23 +97,21 @@ private:
     };
 
     void paintShadow(QPainter &painter, const PillLayout &layout);
-    struct LineStyle {
-        const QFont &font;
-        QHash<QString, LineImages> &cache;
-    };
-    // In the pill's own coordinates, as all of the private painting below.
-    void paintLine(QPainter &painter, const PillLineLayer &line);
+    // In the pill's own coordinates, as all of the private painting below. A positive
+    // `elideWidth` ends a longer line with an ellipsis there.
     void paintLine(
-        QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style);
-    const LineImages &lineImages(const QString &text, qreal dpr, LineStyle style);
-    void paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
+        QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth = 0);
+    [[nodiscard]] static QString shownText(const QString &line, LineStyle style, double elideWidth);
+    const LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
+    // True when it left out a line that the exposed area does not reach.
+    bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
         const Exposure &exposure);
     void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
 
     QFont m_lineFont;
-    QHash<QString, LineImages> m_lineCache;
+    LineCache m_lineCache;
     QFont m_artLineFont;
-    QHash<QString, LineImages> m_artLineCache;
+    LineCache m_artLineCache;
     struct ShadowImage {
         QImage image;
         int height = -1;

@@ -40,6 +40,8 @@ const QStringList lines {
     "lights of the town we left behind us, and we never looked back, never, not once, "
     "not even when the sun came up over the hills and the radio played our song again"_s,
     u"Hold on"_s,
+    // Laid out and drawn only as far as a window shows it.
+    u"la "_s.repeated(33'333) + u"la"_s,
 };
 
 QByteArray syncedLyrics()
@@ -431,6 +433,8 @@ void tst_PaintInvariant::windowHoldsAFullPaint_data()
         << Steps { { Line, 1 }, { Settle }, { Line, 2 }, { Settle } };
     QTest::newRow("line wider than the window to short") << Steps { { Line, 3 }, { Settle },
         { Line, 4 }, { Settle }, { Line, 3 }, { Frames, 6 }, { Line, 0 }, { Settle } };
+    QTest::newRow("line of 100,000 characters to short and back")
+        << Steps { { Line, 5 }, { Settle }, { Line, 4 }, { Settle }, { Line, 5 }, { Settle } };
     QTest::newRow("hover in and out") << Steps { { Hover }, { Settle }, { Unhover }, { Settle } };
     QTest::newRow("pulse, minimise and restore") << Steps { { Play }, { Settle }, { Pause },
         { Settle }, { Play }, { Frames, 3 }, { Pause }, { Settle }, { Play }, { Settle } };

@@ -4,6 +4,7 @@
 #include "overlay/HoverMonitor.h"
 #include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
+#include "overlay/VisibleLine.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
@@ -12,6 +13,9 @@
 #include "support/TestImages.h"
 
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +50,29 @@ bool movePointerBy(int dx, int dy)
 bool click()
 {
     return xdotool({ u"click"_s, u"1"_s });
+}
+
+QString longText(qsizetype length)
+{
+    const QString words = u"and the night goes on without an end in sight "_s;
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length) {
+        text += words;
+    }
+    text.truncate(length);
+    // Lyrics lose their trailing blanks on the way in.
+    text.back() = u'.';
+    return text;
+}
+
+// The compact line's font, as the root view sets it.
+QFont lineFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    return font;
 }
 
 } // namespace
@@ -178,6 +205,124 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
         QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
         QVERIFY(view.isMinimized());
+    }
+
+    // A lyric line or a title far wider than the window: the pill is a band as wide as the window
+    // allows, the window shows the line as if all of it were drawn, and its shape stays within
+    // the window (X's 16-bit rectangles once wrapped past some 12,000 characters).
+    void longLinesAndTitles_data()
+    {
+        QTest::addColumn<bool>("asTitle");
+        QTest::addColumn<int>("length");
+        for (const int length : { 20'000, 100'000, 1'000'000 }) {
+            const QByteArray characters = QByteArray::number(length) + " characters";
+            QTest::newRow("lyric line of " + characters) << false << length;
+            QTest::newRow("title of " + characters + ", no lyrics") << true << length;
+        }
+    }
+    void longLinesAndTitles()
+    {
+        QFETCH(bool, asTitle);
+        QFETCH(int, length);
+        const QString text = longText(length);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray lyrics
+            = "{\"syncedLyrics\":\"[00:01.00]" + text.toUtf8() + "\\n[00:30.00]Hold the line\"}";
+        server.setHandler([&](const LoopbackHttpServer::Request &) {
+            return asTitle ? LoopbackHttpServer::Response { .status = 404, .body = "{}" }
+                           : LoopbackHttpServer::Response { .body = lyrics };
+        });
+        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+        FakePlayerProcess player;
+        QVERIFY(player.start());
+        const QString title = asTitle ? text : u"Night Drive"_s;
+        QCOMPARE(player.command(u"track\ttitle="_s + title
+                     + u"\tartist=The Band\talbum=Roads\tlength=215000"_s),
+            "ok");
+        QCOMPARE(player.command(u"seek 2"_s), "ok");
+        QCOMPARE(player.command(u"play"_s), "ok");
+
+        QWidget desktop;
+        showDesktop(desktop, desktopColour);
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
+        window.show();
+        NotchRootView &view = window.rootView();
+        // Sizes first: a failure should not print a million characters.
+        QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText().size(), text.size(), patience);
+        QVERIFY(view.currentLineText() == text);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+
+        const PillLayout &layout = view.pillLayout();
+        QVERIFY(layout.line);
+        QCOMPARE(layout.line->width(), VisibleLine::maxWidth);
+        QCOMPARE(layout.size.width(), VisibleLine::maxWidth + 40);
+
+        // The line's rows as the view paints them, against the line's first few thousand
+        // characters (far past the window) drawn on the pill's black.
+        const qreal dpr = view.devicePixelRatioF();
+        const QRect rows = pillToView(view.width(), layout)
+                               .mapRect(*layout.line)
+                               .toAlignedRect()
+                               .adjusted(0, -2, 0, 2)
+                               .intersected(view.rect());
+        QImage painted = view.grab(rows).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(rows.size() * dpr, QImage::Format_RGB32);
+        expected.setDevicePixelRatio(dpr);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            p.translate(-rows.topLeft());
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(pillToView(view.width(), layout), true);
+            p.setFont(lineFont());
+            p.setPen(QColor::fromRgbF(0.96f, 0.96f, 0.96f));
+            p.drawText(*layout.line,
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                text.first(4000));
+        }
+        QCOMPARE(painted.size(), expected.size());
+        int largest = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                largest = std::max(
+                    largest, std::abs(qGray(painted.pixel(x, y)) - qGray(expected.pixel(x, y))));
+            }
+        }
+        QVERIFY2(largest <= 1, qPrintable(u"differs by %1"_s.arg(largest)));
+
+        // On the screen the pill fills the window's width and stops at its edges.
+        const QImage shown = screenshot(name(u"long-line"_s));
+        const int middle = int(layout.line->center().y());
+        const QRect frame = window.geometry();
+        QVERIFY(lightPixels(shown, QRect(frame.left(), middle - 8, 40, 16)) > 10);
+        QVERIFY(lightPixels(shown, QRect(frame.right() - 40, middle - 8, 40, 16)) > 10);
+        // Between the top row and the line, the body alone.
+        const int body = int(layout.line->top()) - 4;
+        for (const int x : { frame.left(), frame.right() }) {
+            QCOMPARE(shown.pixel(x, body), qRgb(0, 0, 0));
+        }
+        QCOMPARE(shown.pixel(frame.left() - 1, body), desktopColour.rgb());
+        QCOMPARE(shown.pixel(frame.right() + 1, body), desktopColour.rgb());
+
+        // A short line after it is laid out exactly as wide as it is.
+        if (asTitle) {
+            QCOMPARE(
+                player.command(
+                    u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\tlength=215000"_s),
+                "ok");
+        } else {
+            QCOMPARE(player.command(u"seek 31"_s), "ok");
+        }
+        const QString after = asTitle ? u"Night Drive"_s : u"Hold the line"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), after, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
+        QCOMPARE(
+            view.pillLayout().line->width(), QFontMetricsF(lineFont()).horizontalAdvance(after));
+        QCOMPARE(view.pillLayout().size.width(), 272.0);
+        LrclibAPI::setBaseAddressForTesting({});
     }
 
 private:

@@ -1,4 +1,6 @@
+#include "overlay/BoxBlur.h"
 #include "overlay/PillPainter.h"
+#include "overlay/VisibleLine.h"
 #include "support/TestImages.h"
 
 #include <QFontMetricsF>
@@ -70,6 +72,78 @@ int brightPixels(const QImage &image, const QRectF &frame)
         }
     }
     return count;
+}
+
+QString longLine(qsizetype length)
+{
+    const QString words = u"and the night goes on without an end in sight "_s;
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length) {
+        text += words;
+    }
+    text.truncate(length);
+    return text;
+}
+
+// The most any 8-bit channel differs between the images.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest
+                = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return largest;
+}
+
+// The line as it was drawn when all of it was laid out: its whole text in the line's frame,
+// or while it blurs in, an image of all of it and its blurred copy.
+void paintWholeLine(QPainter &p, const PillLineLayer &line, const QString &text, const QFont &font)
+{
+    const QColor colour = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    p.setFont(font);
+    p.setPen(colour);
+    if (line.phase == 1) {
+        p.drawText(line.frame, flags, text);
+        return;
+    }
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const int margin = 12;
+    const QFontMetricsF metrics(font);
+    const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
+    QImage sharp(QSize(int(std::ceil(textSize.width())) + 2 * margin,
+                     int(std::ceil(textSize.height())) + 2 * margin)
+            * dpr,
+        QImage::Format_ARGB32_Premultiplied);
+    sharp.fill(Qt::transparent);
+    {
+        QPainter i(&sharp);
+        i.scale(dpr, dpr);
+        i.setFont(font);
+        i.setPen(colour);
+        i.drawText(QRectF(QPointF(margin, margin), textSize), flags, text);
+    }
+    QImage blurred = sharp.copy();
+    boxBlur(blurred, std::max(1, int(6 * dpr) / 2), BlurEdge::Transparent);
+    sharp.setDevicePixelRatio(dpr);
+    blurred.setDevicePixelRatio(dpr);
+    const double scale = 0.8 + 0.2 * line.phase;
+    p.save();
+    p.translate(line.frame.center());
+    p.scale(scale, scale);
+    const QPointF topLeft(-line.frame.width() / 2 - margin, -line.frame.height() / 2 - margin);
+    p.setOpacity(line.phase * line.phase);
+    p.drawImage(topLeft, sharp);
+    p.setOpacity(line.phase * (1 - line.phase));
+    p.drawImage(topLeft, blurred);
+    p.restore();
 }
 
 } // namespace
@@ -155,6 +229,110 @@ private Q_SLOTS:
         }
         QCOMPARE(lit, 0);
         QVERIFY(glowing > 20);
+    }
+
+    // A line far wider than the window shows as if all of it were laid out and drawn, though
+    // only what the window can show is.
+    void longLineShowsWhatTheWindowShows_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<double>("phase");
+        QTest::addColumn<bool>("artExpanded");
+        QTest::addColumn<qreal>("dpr");
+        for (const int length : { 20'000, 100'000, 1'000'000 }) {
+            const QByteArray name = QByteArray::number(length) + " characters";
+            QTest::newRow(name + ", steady") << length << 1.0 << false << 1.0;
+            QTest::newRow(name + ", blurring in") << length << 0.3 << false << 1.0;
+            QTest::newRow(name + ", art state") << length << 1.0 << true << 1.0;
+        }
+        QTest::newRow("100000 characters, steady, scale 2") << 100'000 << 1.0 << false << 2.0;
+        QTest::newRow("1000000 characters, blurring in, scale 2")
+            << 1'000'000 << 0.05 << false << 2.0;
+        QTest::newRow("1000000 characters, art state blurring in, scale 2")
+            << 1'000'000 << 0.5 << true << 2.0;
+    }
+    void longLineShowsWhatTheWindowShows()
+    {
+        QFETCH(int, length);
+        QFETCH(double, phase);
+        QFETCH(bool, artExpanded);
+        QFETCH(qreal, dpr);
+        const QString text = longLine(length);
+        PillPainter painter;
+        PillLayoutInput in;
+        in.isArtExpanded = artExpanded;
+        in.lineSize = VisibleLine::measure(text, painter.lineFont());
+        in.artLineSize = VisibleLine::measure(text, painter.artLineFont());
+        in.artContentSize = artContentSize(in.artLineSize.height());
+        PillAnimator animator;
+        animator.setTarget(layoutPill(in), text, nullptr);
+        PillFrame frame = animator.frame();
+        QCOMPARE(frame.layout.size.width(),
+            artExpanded ? PillMetrics::artContentWidth : VisibleLine::maxWidth + 40);
+        QList<PillLineLayer> &lines = artExpanded ? frame.artLines : frame.lines;
+        QCOMPARE(lines.size(), 1);
+        lines.first().phase = phase;
+
+        auto blank = [dpr] {
+            QImage image(QSize(viewWidth, 420) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage painted = blank();
+        {
+            QPainter p(&painted);
+            painter.paint(p, viewWidth, frame);
+        }
+        // Everything else as painted, and the line drawn whole over it: nothing else is drawn
+        // where the line is. Past the first few thousand characters a line is far outside any
+        // window.
+        const PillLineLayer line = lines.takeFirst();
+        QImage expected = blank();
+        {
+            QPainter p(&expected);
+            painter.paint(p, viewWidth, frame);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(pillToView(viewWidth, frame.layout));
+            const QString drawn = text.first(4000);
+            if (artExpanded) {
+                const QFontMetricsF metrics(painter.artLineFont());
+                paintWholeLine(p, line,
+                    metrics.elidedText(drawn, Qt::ElideRight, frame.layout.art.anchor.width()),
+                    painter.artLineFont());
+            } else {
+                paintWholeLine(p, line, drawn, painter.lineFont());
+            }
+        }
+        saveForPeople(painted,
+            u"pill-long-line-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+                + u".png"_s);
+        QVERIFY(largestDifference(painted, expected) <= 1);
+
+        // Not nothing on either: the line shows, a compact one from edge to edge (scaled down,
+        // its start may move in; the rest still reaches the far edge).
+        const QRect rows = QTransform::fromScale(dpr, dpr)
+                               .mapRect(pillToView(viewWidth, frame.layout).mapRect(line.frame))
+                               .toAlignedRect();
+        auto lit = [&](int left, int right) {
+            int count = 0;
+            for (int y = std::max(rows.top(), 0); y <= rows.bottom(); ++y) {
+                for (int x = left; x < right; ++x) {
+                    count += qRed(painted.pixel(x, y)) > 2;
+                }
+            }
+            return count;
+        };
+        const int edge = int(40 * dpr);
+        if (artExpanded) {
+            QVERIFY(lit(rows.left(), rows.right()) > 20);
+        } else {
+            if (phase == 1) {
+                QVERIFY(lit(0, edge) > 10);
+            }
+            QVERIFY(lit(painted.width() - edge, painted.width()) > 10);
+        }
     }
 };
 
