@@ -3,10 +3,11 @@
 #include "BenchSupport.h"
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/PillPainter.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OwnedPillSources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,7 +88,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    NotchRootView view;
+    OwnedPillSources sources;
+    NotchRootView view(sources.sources());
     view.resize(640, 540);
     view.show();
     PaintCounter counter;

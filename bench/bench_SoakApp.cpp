@@ -5,7 +5,7 @@
 // <frames of the play-state glyph alone> <device pixels painted>", counted since the start. The
 // end of standard input quits.
 #include "nowplaying/Lyrics.h"
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "overlay/PillPainter.h"
 #include "overlay/QuillhavenApp.h"

@@ -1,5 +1,8 @@
 #include "overlay/AppDelegate.h"
 
+#include "nowplaying/Lyrics.h"
+#include "nowplaying/NowPlaying.h"
+#include "overlay/HoverMonitor.h"
 #include "overlay/NotchWindow.h"
 #include "platform/Desktop.h"
 
@@ -17,7 +20,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // An accessory: no window of its own in task bars (the overlay keeps out of them), and
     // closing the Settings window never ends the application.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    auto window = std::make_unique<NotchWindow>();
+    // The root view starts the poller and the pointer monitor once it is first shown.
+    m_nowPlaying = std::make_unique<NowPlaying>();
+    m_lyrics = std::make_unique<LyricsStore>();
+    m_hover = std::make_unique<HoverMonitor>();
+    auto window = std::make_unique<NotchWindow>(PillSources { *m_nowPlaying, *m_lyrics, *m_hover });
     window->show();
     m_notchWindow = std::move(window);
     connect(&platform::desktop(), &platform::Desktop::screensChanged, this,

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+class HoverMonitor;
+class LyricsStore;
 class NotchWindow;
+class NowPlaying;
 
 // Starts the overlay once the application has finished launching and keeps it placed over the
 // chosen screen for the whole run.
@@ -24,5 +27,10 @@ public:
     [[nodiscard]] NotchWindow *notchWindow() const { return m_notchWindow.get(); }
 
 private:
+    // The pill's observable objects, made with the window and kept as long; the window's views
+    // observe them, so they go after it.
+    std::unique_ptr<NowPlaying> m_nowPlaying;
+    std::unique_ptr<LyricsStore> m_lyrics;
+    std::unique_ptr<HoverMonitor> m_hover;
     std::unique_ptr<NotchWindow> m_notchWindow;
 };

@@ -1,5 +1,7 @@
 #include "overlay/CoverArt.h"
 
+#include "overlay/BoxBlur.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,35 +36,6 @@ const QFont &titleFont()
 {
     static const QFont font = captionFont(14, QFont::DemiBold);
     return font;
-}
-
-// One horizontal box-blur pass over 32-bit pixels, clamped at the edges, written transposed
-// so that two calls blur both directions.
-QImage boxBlurTransposed(const QImage &source, int radius)
-{
-    const int w = source.width();
-    const int h = source.height();
-    QImage out(h, w, source.format());
-    const int window = 2 * radius + 1;
-    for (int y = 0; y < h; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        int sum[4] = {};
-        auto add = [&sum](QRgb p, int sign) {
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(row[std::clamp(i, 0, w - 1)], 1);
-        for (int x = 0; x < w; ++x) {
-            auto *column = reinterpret_cast<QRgb *>(out.scanLine(x));
-            column[y] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-            add(row[std::min(x + radius + 1, w - 1)], 1);
-            add(row[std::max(x - radius, 0)], -1);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -117,9 +90,13 @@ QImage blurredBackdrop(const QImage &cover)
         = cover.copy(source.toAlignedRect())
               .scaled(BackdropSide, BackdropSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int pass = 0; pass < 3; ++pass)
-        small = boxBlurTransposed(boxBlurTransposed(small, BlurRadius), BlurRadius);
+    boxBlur(small, BlurRadius, BlurEdge::Extended);
     return small;
+}
+
+Artwork Artwork::of(const QImage &cover)
+{
+    return { CoverArt::levels(cover), blurredBackdrop(cover) };
 }
 
 void paintCover(QPainter &painter, const QRectF &frame, const QImage &cover, double radius,

@@ -28,6 +28,15 @@ namespace CoverArt {
 // once per cover, stretched over the cover's frame when painted.
 [[nodiscard]] QImage blurredBackdrop(const QImage &cover);
 
+// What the pill paints of a cover, derived once when the cover arrives: its levels and the
+// caption's backdrop. Empty while the placeholder shows.
+struct Artwork {
+    QList<QImage> levels;
+    QImage backdrop;
+
+    [[nodiscard]] static Artwork of(const QImage &cover);
+};
+
 // The cover (or the placeholder) filling `frame`, clipped to a rounded rectangle of `radius`,
 // scaled by `scale` and turned by `degrees` about the frame's centre.
 void paintCover(QPainter &painter, const QRectF &frame, const QImage &cover, double radius,

@@ -1,8 +1,8 @@
 #include "overlay/NotchWindow.h"
 
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/NotchGeometry.h"
+#include "overlay/NotchRootView.h"
 #include "platform/Desktop.h"
 #include "platform/X11Window.h"
 
@@ -26,11 +26,11 @@ FirstMouseHostingView::FirstMouseHostingView(QWidget *rootView, QWidget *parent)
 
 FirstMouseHostingView::~FirstMouseHostingView() = default;
 
-NotchWindow::NotchWindow()
+NotchWindow::NotchWindow(PillSources sources)
     : QWidget(nullptr,
         Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
             | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
-    , m_rootView(new NotchRootView)
+    , m_rootView(new NotchRootView(sources))
     , m_hostingView(new FirstMouseHostingView(m_rootView, this))
     , m_stacking([this](unsigned window) { return isOwnWindow(window); })
 {

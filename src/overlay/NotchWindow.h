@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/PillSources.h"
 #include "platform/CompositorWatch.h"
 #include "platform/StackingWatch.h"
 
@@ -36,7 +37,8 @@ class NotchWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(NotchWindow)
 
 public:
-    NotchWindow();
+    // The root view observes `sources`, which outlive the window.
+    explicit NotchWindow(PillSources sources);
     ~NotchWindow() override;
 
     // Places the window and brings it to the front without activating anything.

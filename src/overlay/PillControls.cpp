@@ -20,16 +20,6 @@ std::optional<QRectF> grown(const std::optional<QRectF> &frame, double by)
 
 } // namespace
 
-QRectF glyphHitArea(const QRectF &glyphFrame)
-{
-    return glyphFrame.adjusted(-GlyphReach, -GlyphReach, GlyphReach, GlyphReach);
-}
-
-QRectF grabberHitArea(const QRectF &capsuleFrame)
-{
-    return capsuleFrame.adjusted(-GrabberReach, -GrabberReach, GrabberReach, GrabberReach);
-}
-
 Target hitTest(const Frames &frames, QPointF point)
 {
     if (within(grown(frames.glyph, GlyphReach), point))

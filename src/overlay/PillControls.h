@@ -23,9 +23,6 @@ enum class Target {
 inline constexpr double GlyphReach = 10;
 inline constexpr double GrabberReach = 12;
 
-[[nodiscard]] QRectF glyphHitArea(const QRectF &glyphFrame);
-[[nodiscard]] QRectF grabberHitArea(const QRectF &capsuleFrame);
-
 // The frames, in the pill's unscaled coordinates, of what the current layout holds.
 struct Frames {
     std::optional<QRectF> content; // compact and minimised states only

@@ -124,10 +124,28 @@ QRectF pillRectIn(double viewWidth, const PillLayout &layout)
     return { QPointF((viewWidth - layout.size.width()) / 2, 0), layout.size };
 }
 
-QPointF viewToPill(double viewWidth, const PillLayout &layout, QPointF point)
+namespace {
+
+QTransform pillTransform(double viewWidth, QSizeF size, double scale)
 {
     const double centre = viewWidth / 2;
+    QTransform transform;
+    transform.translate(centre, 0);
+    transform.scale(scale, scale);
+    transform.translate(-centre, 0);
+    transform.translate((viewWidth - size.width()) / 2, 0);
+    return transform;
+}
+
+} // namespace
+
+QTransform pillToView(double viewWidth, const PillLayout &layout)
+{
+    return pillTransform(viewWidth, layout.size, layout.scale);
+}
+
+QPointF viewToPill(double viewWidth, const PillLayout &layout, QPointF point)
+{
     const double scale = layout.scale > 0 ? layout.scale : 1;
-    const QPointF unscaled(centre + (point.x() - centre) / scale, point.y() / scale);
-    return unscaled - pillRectIn(viewWidth, layout).topLeft();
+    return pillTransform(viewWidth, layout.size, scale).inverted().map(point);
 }

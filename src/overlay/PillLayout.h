@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <optional>
 
@@ -129,5 +130,8 @@ void placeTopRow(PillLayout &layout);
 
 // The pill's unscaled rectangle inside a view of `viewWidth`, centred at the top.
 [[nodiscard]] QRectF pillRectIn(double viewWidth, const PillLayout &layout);
+// Maps the pill's own coordinates into the view: the pill centred at the top, scaled about the
+// view's top centre.
+[[nodiscard]] QTransform pillToView(double viewWidth, const PillLayout &layout);
 // Maps a point of the view into the pill's own coordinates, undoing the scale.
 [[nodiscard]] QPointF viewToPill(double viewWidth, const PillLayout &layout, QPointF point);

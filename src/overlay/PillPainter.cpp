@@ -1,5 +1,6 @@
 #include "overlay/PillPainter.h"
 
+#include "overlay/BoxBlur.h"
 #include "overlay/CoverArt.h"
 #include "overlay/PillGlyphs.h"
 
@@ -19,29 +20,13 @@ constexpr double lineLeastScale = 0.8;
 constexpr double shadowMargin = shadowRadius * 1.5 + shadowOffsetY + 2;
 // Past this distance from either end the outline is straight and the blur no longer reaches
 // the ends, so the shadow is the same in every column there.
-constexpr double shadowSideExtent = 8 + 12 + shadowRadius * 1.5 + 2;
+constexpr double shadowSideExtent = shape.curvedSideExtent() + shadowRadius * 1.5 + 2;
 
-void blurLine(uchar *p, int count, int step, int radius, std::vector<int> &line)
+// Close to a Gaussian of `radius` / 2 deviation; pixels outside are transparent.
+void blurImage(QImage &image, int radius)
 {
-    line.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        line[size_t(i)] = p[i * step];
-    }
-    const int width = 2 * radius + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i) {
-        sum += line[size_t(i)];
-    }
-    for (int i = 0; i < count; ++i) {
-        const int in = i + radius;
-        const int out = i - radius - 1;
-        if (in < count) {
-            sum += line[size_t(in)];
-        }
-        if (out >= 0) {
-            sum -= line[size_t(out)];
-        }
-        p[i * step] = uchar(sum / width);
+    if (radius >= 1) {
+        boxBlur(image, std::max(1, radius / 2), BlurEdge::Transparent);
     }
 }
 
@@ -71,32 +56,6 @@ void drawInRowBands(QPainter &painter, const QRectF &bounds, const Draw &draw)
 
 } // namespace
 
-void blurImage(QImage &image, int radius)
-{
-    if (radius < 1 || image.isNull()) {
-        return;
-    }
-    const int channels = image.depth() / 8;
-    const int w = image.width();
-    const int h = image.height();
-    const auto stride = int(image.bytesPerLine());
-    uchar *bits = image.bits();
-    std::vector<int> line;
-    const int passRadius = std::max(1, radius / 2);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            for (int c = 0; c < channels; ++c) {
-                blurLine(bits + y * stride + c, w, channels, passRadius, line);
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                blurLine(bits + x * channels + c, h, stride, passRadius, line);
-            }
-        }
-    }
-}
-
 PillPainter::PillPainter()
 {
     m_lineFont.setPixelSize(int(lineFontSize));
@@ -120,39 +79,27 @@ void PillPainter::setArtLineFont(const QFont &font)
 QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
 {
     QRectF glyphs;
-    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
     if (layout.defaultContentOpacity > 0) {
-        glyphs = layout.waveform.translated(origin);
+        glyphs = layout.waveform;
     }
     if (layout.artContentOpacity > 0) {
-        glyphs = glyphs.united(layout.art.waveform.translated(origin));
+        glyphs = glyphs.united(layout.art.waveform);
     }
-    // Scaled about the top centre like the rest of the pill, with a pixel for antialiasing.
-    const double centre = viewWidth / 2;
-    const double s = layout.scale;
-    const QRectF scaled(QPointF(centre + (glyphs.left() - centre) * s, glyphs.top() * s),
-        QPointF(centre + (glyphs.right() - centre) * s, glyphs.bottom() * s));
-    return glyphs.isNull() ? QRectF() : scaled.adjusted(-1, -1, 1, 1);
+    // Scaled like the rest of the pill, with a pixel for antialiasing.
+    return glyphs.isNull() ? QRectF()
+                           : pillToView(viewWidth, layout).mapRect(glyphs).adjusted(-1, -1, 1, 1);
 }
 
 QRectF PillPainter::paintedBounds(double viewWidth, const PillLayout &layout)
 {
-    const QRectF pill = pillRectIn(viewWidth, layout);
-    const double centre = viewWidth / 2;
-    const double s = layout.scale;
-    const QRectF scaled(QPointF(centre + (pill.left() - centre) * s, pill.top() * s),
-        QPointF(centre + (pill.right() - centre) * s, pill.bottom() * s));
-    return scaled.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+    return pillToView(viewWidth, layout)
+        .mapRect(layout.bounds())
+        .adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
 }
 
 QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
 {
-    const QPainterPath path = shape.path(pillRectIn(viewWidth, layout));
-    QTransform transform;
-    transform.translate(viewWidth / 2, 0);
-    transform.scale(layout.scale, layout.scale);
-    transform.translate(-viewWidth / 2, 0);
-    return transform.map(path);
+    return pillToView(viewWidth, layout).map(shape.path(layout.bounds()));
 }
 
 void PillPainter::paint(
@@ -165,11 +112,9 @@ void PillPainter::paint(
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(viewWidth / 2, 0);
-    painter.scale(layout.scale, layout.scale);
-    painter.translate(-viewWidth / 2, 0);
+    painter.setTransform(pillToView(viewWidth, layout), true);
 
-    const QRectF pillRect = pillRectIn(viewWidth, layout);
+    const QRectF pillRect = layout.bounds();
     if (layout.shadow > 0.001) {
         paintShadow(painter, pillRect, std::min(layout.shadow, 1.5));
     }
@@ -179,26 +124,26 @@ void PillPainter::paint(
     if (contentOpacity > 0) {
         painter.setOpacity(contentOpacity);
         for (const PillLineLayer &line : frame.lines) {
-            paintLine(painter, pillRect.topLeft(), line);
+            paintLine(painter, line);
         }
         if (frame.grabberOpacity > 0) {
-            const QRectF handle = frame.grabberRect.translated(pillRect.topLeft());
+            const QRectF &handle = frame.grabberRect;
             painter.setPen(Qt::NoPen);
             painter.setBrush(
                 QColor::fromRgbF(1, 1, 1, float(layout.grabberFill * frame.grabberOpacity)));
             painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
         }
-        PillGlyphs::paint(painter, layout.waveform.translated(pillRect.topLeft()), scene.isPlaying,
-            scene.waveformHovered, scene.waveformSeconds);
+        PillGlyphs::paint(painter, layout.waveform, scene.isPlaying, scene.waveformHovered,
+            scene.waveformSeconds);
         painter.setOpacity(1);
     }
     const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
     if (artOpacity > 0) {
         painter.setOpacity(artOpacity);
-        paintArtContent(painter, pillRect.topLeft(), frame, scene);
+        paintArtContent(painter, frame, scene);
         painter.setOpacity(1);
     }
-    paintArtwork(painter, pillRect.topLeft(), layout, scene);
+    paintArtwork(painter, layout, scene);
     painter.restore();
 }
 
@@ -209,56 +154,51 @@ void PillPainter::paintWaveforms(
     painter.save();
     painter.fillRect(waveformBounds(viewWidth, layout), Qt::black);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(viewWidth / 2, 0);
-    painter.scale(layout.scale, layout.scale);
-    painter.translate(-viewWidth / 2, 0);
-    const QPointF origin = pillRectIn(viewWidth, layout).topLeft();
+    painter.setTransform(pillToView(viewWidth, layout), true);
     for (const auto &[opacity, glyph] :
         { std::pair { layout.defaultContentOpacity, layout.waveform },
             std::pair { layout.artContentOpacity, layout.art.waveform } }) {
         if (opacity > 0) {
             painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-            PillGlyphs::paint(painter, glyph.translated(origin), scene.isPlaying,
-                scene.waveformHovered, scene.waveformSeconds);
+            PillGlyphs::paint(
+                painter, glyph, scene.isPlaying, scene.waveformHovered, scene.waveformSeconds);
         }
     }
     painter.restore();
 }
 
-void PillPainter::paintArtContent(
-    QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene)
+void PillPainter::paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene)
 {
     const PillLayout &layout = frame.layout;
-    PillGlyphs::paint(painter, layout.art.waveform.translated(origin), scene.isPlaying,
-        scene.waveformHovered, scene.waveformSeconds);
+    PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
+        scene.waveformSeconds);
 
     const QFontMetricsF metrics(m_artLineFont);
     for (const PillLineLayer &line : frame.artLines) {
         const QString shown
             = metrics.elidedText(line.text, Qt::ElideRight, layout.art.anchor.width());
-        paintLine(painter, origin, line, shown, { m_artLineFont, m_artLineCache });
+        paintLine(painter, line, shown, { m_artLineFont, m_artLineCache });
     }
 
-    const QRectF handle = layout.art.grabber.translated(origin);
+    const QRectF &handle = layout.art.grabber;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
     painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
 }
 
-void PillPainter::paintArtwork(
-    QPainter &painter, const QPointF &origin, const PillLayout &layout, const PillScene &scene)
+void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene)
 {
     const ArtworkPlacement &artwork = layout.artwork;
-    const QRectF frame = artwork.frame.translated(origin);
+    const QRectF &frame = artwork.frame;
     const QSizeF deviceSize
         = painter.deviceTransform().mapRect(frame).size() * std::max(artwork.scale, 1.0);
-    CoverArt::paintCover(painter, frame, CoverArt::levelFor(scene.cover, deviceSize),
+    CoverArt::paintCover(painter, frame, CoverArt::levelFor(scene.cover.levels, deviceSize),
         artwork.radius, artwork.scale, artwork.degrees);
     if (artwork.captionOpacity > 0) {
         painter.save();
         painter.setOpacity(painter.opacity() * artwork.captionOpacity);
         CoverArt::paintCaption(
-            painter, frame, artwork.radius, scene.coverBackdrop, scene.artist, scene.title);
+            painter, frame, artwork.radius, scene.cover.backdrop, scene.artist, scene.title);
         painter.restore();
     }
 }
@@ -324,16 +264,16 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     return m_shadows.back().image;
 }
 
-void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line)
+void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line)
 {
-    paintLine(painter, origin, line, line.text, { m_lineFont, m_lineCache });
+    paintLine(painter, line, line.text, { m_lineFont, m_lineCache });
 }
 
-void PillPainter::paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line,
-    const QString &text, LineStyle style)
+void PillPainter::paintLine(
+    QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style)
 {
     const double phase = line.phase;
-    const QRectF rect = line.frame.translated(origin);
+    const QRectF &rect = line.frame;
     if (phase >= 0.999 && phase <= 1.001) {
         painter.setFont(style.font);
         painter.setPen(lineColour);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/CoverArt.h"
 #include "overlay/PillAnimator.h"
 
 #include <QFont>
@@ -17,9 +18,8 @@ struct PillScene {
     bool waveformHovered = false;
     // The waveform's looping highlight, in seconds of its own clock.
     double waveformSeconds = 0;
-    // The cover's levels (CoverArt::levels); none while the placeholder shows.
-    QList<QImage> cover;
-    QImage coverBackdrop;
+    // Empty while the placeholder shows.
+    CoverArt::Artwork cover;
     QString artist;
     QString title;
 };
@@ -65,14 +65,13 @@ private:
         const QFont &font;
         QHash<QString, LineImages> &cache;
     };
-    void paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line);
-    void paintLine(QPainter &painter, const QPointF &origin, const PillLineLayer &line,
-        const QString &text, LineStyle style);
+    // In the pill's own coordinates, as all of the private painting below.
+    void paintLine(QPainter &painter, const PillLineLayer &line);
+    void paintLine(
+        QPainter &painter, const PillLineLayer &line, const QString &text, LineStyle style);
     const LineImages &lineImages(const QString &text, qreal dpr, LineStyle style);
-    void paintArtContent(
-        QPainter &painter, const QPointF &origin, const PillFrame &frame, const PillScene &scene);
-    void paintArtwork(
-        QPainter &painter, const QPointF &origin, const PillLayout &layout, const PillScene &scene);
+    void paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene);
+    void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
 
     QFont m_lineFont;
     QHash<QString, LineImages> m_lineCache;
@@ -92,7 +91,3 @@ private:
     std::vector<ShadowImage> m_shadows;
     quint64 m_shadowUses = 0;
 };
-
-// Blurs an image in place with three box passes each way, close to a Gaussian of `radius`
-// / 2 deviation; pixels outside are transparent.
-void blurImage(QImage &image, int radius);

@@ -45,7 +45,6 @@ public:
 
     void setState(const UpdateChecker::State &state, const QString &currentVersion);
 
-    [[nodiscard]] const UpdateCardValues &values() const { return m_values; }
     [[nodiscard]] StatusIconView *statusIcon() const { return m_icon; }
     [[nodiscard]] QLabel *statusTitle() const { return m_title; }
     [[nodiscard]] QPushButton *button() const { return m_button; }

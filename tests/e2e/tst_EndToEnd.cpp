@@ -4,8 +4,8 @@
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
 #include "overlay/AppDelegate.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "overlay/PillLayout.h"
 #include "support/FakeSpotifyPlayer.h"
@@ -86,12 +86,8 @@ class tst_EndToEnd final : public QObject
     // Where a point of the pill (its own unscaled coordinates) is on the screen now.
     QPoint onScreen(QPointF pillPoint) const
     {
-        const PillLayout &layout = view().pillFrame().layout;
-        const double centre = view().width() / 2.0;
-        const QPointF p = pillRectIn(view().width(), layout).topLeft() + pillPoint;
-        return view()
-            .mapToGlobal(QPointF(centre + (p.x() - centre) * layout.scale, p.y() * layout.scale))
-            .toPoint();
+        const QTransform toView = pillToView(view().width(), view().pillFrame().layout);
+        return view().mapToGlobal(toView.map(pillPoint)).toPoint();
     }
 
     void moveTo(QPoint target)

@@ -1,9 +1,10 @@
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/PillContextMenu.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OwnedPillSources.h"
 #include "support/TestImages.h"
 
 #include <QContextMenuEvent>
@@ -38,6 +39,7 @@ class tst_NotchRootView : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<OwnedPillSources> m_sources;
     std::unique_ptr<NotchRootView> m_view;
     QList<std::function<void()>> m_deferred;
     QList<std::chrono::milliseconds> m_delays;
@@ -45,7 +47,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_view = std::make_unique<NotchRootView>();
+        m_sources = std::make_unique<OwnedPillSources>();
+        m_view = std::make_unique<NotchRootView>(m_sources->sources());
         m_deferred.clear();
         m_delays.clear();
         m_view->setDeferral([this](std::chrono::milliseconds delay, std::function<void()> f) {
@@ -54,7 +57,11 @@ private Q_SLOTS:
         });
         m_view->resize(640, 540);
     }
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        m_view.reset();
+        m_sources.reset();
+    }
 
     void startsCompactAndQuiet()
     {

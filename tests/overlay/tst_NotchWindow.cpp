@@ -1,6 +1,6 @@
 #include "overlay/AppDelegate.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakeDesktop.h"

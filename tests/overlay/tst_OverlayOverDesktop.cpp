@@ -1,7 +1,7 @@
 // The overlay started as the application starts it, over another client's window: around the
 // pill the screen shows that window, with and without a compositing manager.
 #include "overlay/AppDelegate.h"
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "settings/AppIcon.h"
 #include "support/TestImages.h"

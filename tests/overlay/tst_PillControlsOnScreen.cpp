@@ -4,12 +4,13 @@
 // the test output folder.
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/CoverArt.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
+#include "support/OwnedPillSources.h"
 #include "support/TestImages.h"
 
 #include <QCursor>
@@ -44,11 +45,8 @@ class tst_PillControlsOnScreen final : public QObject
     // Where a point of the pill (its own unscaled coordinates) is on the screen now.
     QPoint onScreen(QPointF pillPoint) const
     {
-        const PillLayout &layout = view().pillFrame().layout;
-        const double centre = view().width() / 2.0;
-        const QPointF p = pillRectIn(view().width(), layout).topLeft() + pillPoint;
-        const QPointF inView(centre + (p.x() - centre) * layout.scale, p.y() * layout.scale);
-        return view().mapToGlobal(inView).toPoint();
+        const QTransform toView = pillToView(view().width(), view().pillFrame().layout);
+        return view().mapToGlobal(toView.map(pillPoint)).toPoint();
     }
 
     // A hand on the mouse: relative XTEST motion, which the pointer monitor sees.
@@ -93,7 +91,8 @@ private Q_SLOTS:
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
-        NotchWindow window;
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
         m_window = &window;
         window.show();
         QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), u"Hold the line"_s, patience);

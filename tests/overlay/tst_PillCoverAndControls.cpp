@@ -1,8 +1,9 @@
 #include "nowplaying/NowPlaying.h"
-#include "overlay/ContentView.h"
 #include "overlay/CoverArt.h"
+#include "overlay/NotchRootView.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/OwnedPillSources.h"
 #include "support/TestImages.h"
 
 #include <QMouseEvent>
@@ -34,6 +35,7 @@ class tst_PillCoverAndControls final : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<OwnedPillSources> m_sources;
     std::unique_ptr<NotchRootView> m_view;
     LoopbackHttpServer *m_server = nullptr;
     std::unique_ptr<FakeSpotifyPlayer> m_player;
@@ -41,10 +43,7 @@ class tst_PillCoverAndControls final : public QObject
     // A point of the pill (its own unscaled coordinates) where the view shows it.
     QPointF inView(QPointF pillPoint) const
     {
-        const PillLayout &layout = m_view->pillFrame().layout;
-        const double centre = m_view->width() / 2.0;
-        const QPointF p = pillRectIn(m_view->width(), layout).topLeft() + pillPoint;
-        return { centre + (p.x() - centre) * layout.scale, p.y() * layout.scale };
+        return pillToView(m_view->width(), m_view->pillFrame().layout).map(pillPoint);
     }
 
     void send(QEvent::Type type, QPointF pillPoint)
@@ -119,7 +118,8 @@ private Q_SLOTS:
                 return LoopbackHttpServer::Response { 200, "image/png", coverPng() };
             return LoopbackHttpServer::Response { 404, "text/html", "<p>no</p>" };
         });
-        m_view = std::make_unique<NotchRootView>();
+        m_sources = std::make_unique<OwnedPillSources>();
+        m_view = std::make_unique<NotchRootView>(m_sources->sources());
         m_view->setDeferral([](std::chrono::milliseconds, std::function<void()>) {});
         m_view->setWaveformClock([] { return qint64(0); });
         m_view->resize(640, 540);
@@ -128,6 +128,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_sources.reset();
         m_player.reset();
         delete m_server;
         m_server = nullptr;

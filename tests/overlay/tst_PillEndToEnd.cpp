@@ -1,13 +1,14 @@
 // The pill as a user sees it: the fake player on the session bus, lyrics from a loopback
 // server, the real overlay window on a private X server.
 #include "nowplaying/Lyrics.h"
-#include "overlay/ContentView.h"
 #include "overlay/HoverMonitor.h"
+#include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
+#include "support/OwnedPillSources.h"
 #include "support/TestImages.h"
 
 #include <QCursor>
@@ -85,7 +86,8 @@ private Q_SLOTS:
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
-        NotchWindow window;
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
         window.show();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
@@ -136,7 +138,8 @@ private Q_SLOTS:
         QWidget desktop;
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        NotchWindow window;
+        OwnedPillSources sources;
+        NotchWindow window(sources.sources());
         window.show();
         NotchRootView &view = window.rootView();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);

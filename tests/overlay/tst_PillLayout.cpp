@@ -132,6 +132,10 @@ private Q_SLOTS:
         const QPointF p = viewToPill(view, layout, { 320 + 136 * layout.scale, 76 * layout.scale });
         QVERIFY(std::abs(p.x() - 272) < 1e-9);
         QVERIFY(std::abs(p.y() - 76) < 1e-9);
+        // And back: the bottom-right corner lands where the scale took it.
+        const QPointF back = pillToView(view, layout).map(QPointF(272, 76));
+        QVERIFY(std::abs(back.x() - (320 + 136 * layout.scale)) < 1e-9);
+        QVERIFY(std::abs(back.y() - 76 * layout.scale) < 1e-9);
     }
 };
 

@@ -5,13 +5,14 @@
 #include "overlay/PillAnimator.h"
 #include "overlay/PillLayout.h"
 #include "overlay/PillPainter.h"
+#include "overlay/PillSources.h"
+#include "overlay/PillViewState.h"
 #include "overlay/Spring.h"
+#include "overlay/WaveformTicker.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -19,21 +20,19 @@
 #include <optional>
 
 class ArtworkLoader;
-class HoverMonitor;
-class LyricsStore;
-class NowPlaying;
 class PillContextMenu;
 
-// The root view of the overlay window: owns the pill's observable objects, holds the pill's
-// view state, reacts to a new track, the pointer and the play state, and draws the pill at the
-// top centre.
+// The root view of the overlay window: observes the pill's objects, holds the pill's view
+// state, reacts to a new track, the pointer and the play state, and draws the pill at the top
+// centre.
 class NotchRootView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotchRootView)
 
 public:
-    explicit NotchRootView(QWidget *parent = nullptr);
+    // Starts the poller and the pointer monitor of `sources` when first shown.
+    explicit NotchRootView(PillSources sources, QWidget *parent = nullptr);
     ~NotchRootView() override;
 
     [[nodiscard]] NowPlaying &nowPlaying() const;
@@ -44,17 +43,18 @@ public:
     // compositor.
     [[nodiscard]] QPainterPath silhouette() const;
 
-    [[nodiscard]] bool isMinimized() const { return m_isMinimized; }
-    [[nodiscard]] bool playPulse() const { return m_playPulse; }
-    [[nodiscard]] bool isHovered() const { return m_hovered; }
-    [[nodiscard]] bool isArtExpanded() const { return m_isArtExpanded; }
-    [[nodiscard]] bool isCoverHovered() const { return m_coverHovered; }
-    [[nodiscard]] bool isWaveformHovered() const { return m_waveformHovered; }
-    [[nodiscard]] bool isGrabberHovered() const { return m_grabberHovered; }
+    [[nodiscard]] const PillViewState &viewState() const { return m_state; }
+    [[nodiscard]] bool isMinimized() const { return m_state.isMinimized; }
+    [[nodiscard]] bool playPulse() const { return m_state.playPulse; }
+    [[nodiscard]] bool isHovered() const { return m_state.hovered; }
+    [[nodiscard]] bool isArtExpanded() const { return m_state.isArtExpanded; }
+    [[nodiscard]] bool isCoverHovered() const { return m_state.coverHovered; }
+    [[nodiscard]] bool isWaveformHovered() const { return m_state.waveformHovered; }
+    [[nodiscard]] bool isGrabberHovered() const { return m_state.grabberHovered; }
     // The current cover; null while the placeholder shows.
     [[nodiscard]] const QImage &coverImage() const { return m_coverImage; }
     // The waveform's highlight loops (and repaints the glyph) only while playing.
-    [[nodiscard]] bool isWaveformAnimating() const { return m_waveformTimer.isActive(); }
+    [[nodiscard]] bool isWaveformAnimating() const { return m_waveform.isRunning(); }
     [[nodiscard]] const QString &currentLineText() const { return m_lineText; }
     // The pill as laid out (what the pointer monitor is told) and as drawn right now.
     [[nodiscard]] const PillLayout &pillLayout() const { return m_animator.target(); }
@@ -96,9 +96,8 @@ private:
     void refreshLine();
     void scheduleInteractivity(bool interactive);
 
-    // Lays the pill out again from the view state and hands the result to the animator.
-    // `animation` is the change's own; a change of the line, the minimised or the art state
-    // animates the whole update with `morph`.
+    // Lays the pill out again from the view state and hands the result to the animator with
+    // the animation planCommit() chooses; `animation` is the change's own.
     void commit(const SpringAnimation *animation);
     void animationFrame(double seconds);
     void repaintPill(const QRectF &before);
@@ -109,20 +108,14 @@ private:
     void loadArtwork(const std::optional<QString> &url);
     void coverDidChange();
     void updateWaveformAnimation();
-    void scheduleWaveformStep();
+    void repaintWaveform();
     [[nodiscard]] PillScene scene() const;
 
     NowPlaying *m_nowPlaying;
     LyricsStore *m_lyrics;
     HoverMonitor *m_hover;
 
-    bool m_isMinimized = false;
-    bool m_playPulse = false;
-    bool m_hovered = false;
-    bool m_grabberHovered = false;
-    bool m_coverHovered = false;
-    bool m_isArtExpanded = false;
-    bool m_waveformHovered = false;
+    PillViewState m_state;
 
     // The values the change handlers last saw.
     std::optional<Track> m_seenTrack;
@@ -132,11 +125,6 @@ private:
     QString m_lineText;
     QSizeF m_lineSize;
     QSizeF m_artLineSize;
-    // What the last commit laid out, to tell the value-bound animations' keys apart.
-    QString m_committedLineText;
-    bool m_committedMinimized = false;
-    bool m_committedArtExpanded = false;
-    bool m_hasCommitted = false;
 
     QSizeF m_silhouetteSize;
     double m_silhouetteScale = 0;
@@ -151,10 +139,8 @@ private:
 
     ArtworkLoader *m_artwork;
     QImage m_coverImage;
-    QList<QImage> m_coverLevels;
-    QImage m_coverBackdrop;
-    QTimer m_waveformTimer;
+    CoverArt::Artwork m_cover;
+    WaveformTicker m_waveform;
     bool m_waveformShowsPlaying = false;
     bool m_waveformShowsHovered = false;
-    AnimationDriver::Clock m_waveformClock;
 };

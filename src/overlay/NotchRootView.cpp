@@ -1,4 +1,4 @@
-#include "overlay/ContentView.h"
+#include "overlay/NotchRootView.h"
 
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
@@ -7,7 +7,6 @@
 #include "overlay/CurrentLine.h"
 #include "overlay/HoverMonitor.h"
 #include "overlay/PillContextMenu.h"
-#include "overlay/PillGlyphs.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -17,15 +16,13 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cmath>
-
 using namespace std::chrono_literals;
 
-NotchRootView::NotchRootView(QWidget *parent)
+NotchRootView::NotchRootView(PillSources sources, QWidget *parent)
     : QWidget(parent)
-    , m_nowPlaying(new NowPlaying(this))
-    , m_lyrics(new LyricsStore(this))
-    , m_hover(new HoverMonitor(this))
+    , m_nowPlaying(&sources.nowPlaying)
+    , m_lyrics(&sources.lyrics)
+    , m_hover(&sources.hover)
     , m_deferral([this](std::chrono::milliseconds delay, std::function<void()> action) {
         QTimer::singleShot(delay, this, std::move(action));
     })
@@ -43,20 +40,8 @@ NotchRootView::NotchRootView(QWidget *parent)
 
     m_artwork = new ArtworkLoader(this);
     connect(m_artwork, &ArtworkLoader::imageChanged, this, &NotchRootView::coverDidChange);
-    m_waveformClock = [] {
-        static QElapsedTimer clock;
-        if (!clock.isValid()) {
-            clock.start();
-        }
-        return clock.nsecsElapsed();
-    };
     // A small repaint of the glyph at each step of its highlight, only while the highlight runs.
-    m_waveformTimer.setSingleShot(true);
-    m_waveformTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_waveformTimer, &QTimer::timeout, this, [this] {
-        update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
-        scheduleWaveformStep();
-    });
+    connect(&m_waveform, &WaveformTicker::stepped, this, &NotchRootView::repaintWaveform);
     connect(
         m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::updateWaveformAnimation);
 
@@ -77,11 +62,11 @@ NotchRootView::NotchRootView(QWidget *parent)
 
 NotchRootView::~NotchRootView()
 {
-    // The owned objects outlive this view's members while the widget tears its children down;
-    // nothing they say on the way out may reach a handler.
-    for (QObject *owned :
+    // The observed objects and the loader outlive this view's members while the widget tears
+    // its children down; nothing they say on the way out may reach a handler.
+    for (QObject *source :
         std::initializer_list<QObject *> { m_nowPlaying, m_lyrics, m_hover, m_artwork }) {
-        disconnect(owned, nullptr, this, nullptr);
+        disconnect(source, nullptr, this, nullptr);
     }
 }
 
@@ -175,7 +160,7 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
     }
     refreshLine();
     // The caption names the track.
-    if (m_isArtExpanded) {
+    if (m_state.isArtExpanded) {
         update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
     }
 }
@@ -187,24 +172,24 @@ void NotchRootView::pointerInsideDidChange(bool isInside)
         // Out of the zone the pointer is over no control; the window may hear no leave.
         pointerMovedInPill(std::nullopt);
     }
-    m_hovered = isInside;
+    m_state.hovered = isInside;
     commit(&PillSprings::hoverSpring);
 }
 
 void NotchRootView::playStateDidChange(bool isPlaying, bool pointerInside)
 {
     if (isPlaying) {
-        m_isMinimized = false;
+        m_state.isMinimized = false;
         commit(&PillSprings::morph);
     } else if (!pointerInside) {
-        m_isMinimized = true;
+        m_state.isMinimized = true;
         commit(&PillSprings::morph);
     }
-    m_playPulse = true;
+    m_state.playPulse = true;
     commit(&PillSprings::pulseOn);
     // Untracked on purpose: an earlier reset may end a later pulse.
     m_deferral(100ms, [this] {
-        m_playPulse = false;
+        m_state.playPulse = false;
         commit(&PillSprings::pulseOff);
     });
 }
@@ -218,7 +203,7 @@ void NotchRootView::refreshLine()
     const std::optional<qsizetype> index
         = loaded ? m_lyrics->activeIndex(m_nowPlaying->positionSec()) : std::nullopt;
     QString text = ::currentLineText(m_nowPlaying->track(), state.kind(), m_lyrics->lines(), index);
-    if (m_hasCommitted && text == m_lineText) {
+    if (m_state.committed && text == m_lineText) {
         return;
     }
     m_lineText = std::move(text);
@@ -226,7 +211,7 @@ void NotchRootView::refreshLine()
     m_lineSize = QSizeF(metrics.horizontalAdvance(m_lineText), metrics.height());
     const QFontMetricsF artMetrics(m_painter.artLineFont());
     m_artLineSize = QSizeF(artMetrics.horizontalAdvance(m_lineText), artMetrics.height());
-    if (m_hasCommitted) {
+    if (m_state.committed) {
         commit(nullptr);
     }
 }
@@ -235,34 +220,20 @@ void NotchRootView::refreshLine()
 
 void NotchRootView::commit(const SpringAnimation *animation)
 {
-    PillLayoutInput input;
-    input.isMinimized = m_isMinimized;
-    input.hovered = m_hovered;
-    input.playPulse = m_playPulse;
-    input.isArtExpanded = m_isArtExpanded;
-    input.lineSize = m_lineSize;
-    input.artContentSize = artContentSize(QFontMetricsF(m_painter.artLineFont()).height());
-    input.artLineSize = m_artLineSize;
-    input.coverHovered = m_coverHovered;
-    input.grabberHovered = m_grabberHovered;
-    const PillLayout target = layoutPill(input);
-
-    const bool keyed = m_lineText != m_committedLineText || m_isMinimized != m_committedMinimized
-        || m_isArtExpanded != m_committedArtExpanded;
-    if (m_hasCommitted && !keyed && target == m_animator.target()) {
+    const PillLayout target = layoutPill(m_state.layoutInput(m_lineSize, m_artLineSize,
+        artContentSize(QFontMetricsF(m_painter.artLineFont()).height())));
+    const PillCommitKey key = m_state.key(m_lineText);
+    const bool hadCommitted = m_state.committed.has_value();
+    const PillCommitPlan plan
+        = planCommit(m_state.committed, key, target != m_animator.target(), animation);
+    if (!plan.laysOut) {
         return;
     }
-    if (keyed) {
-        animation = &PillSprings::morph;
-    }
-    const bool sizeChanged = !m_hasCommitted || target.size != m_animator.target().size;
-    m_hasCommitted = true;
-    m_committedLineText = m_lineText;
-    m_committedMinimized = m_isMinimized;
-    m_committedArtExpanded = m_isArtExpanded;
+    const bool sizeChanged = !hadCommitted || target.size != m_animator.target().size;
+    m_state.committed = key;
 
     const QRectF before = PillPainter::paintedBounds(width(), pillFrame().layout);
-    m_animator.setTarget(target, m_lineText, animation);
+    m_animator.setTarget(target, m_lineText, plan.animation);
     if (sizeChanged) {
         m_hover->setCurrentSize(target.size);
     }
@@ -337,13 +308,13 @@ void NotchRootView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const PillControls::TapResult result
-        = PillControls::tap(pressed, { m_isMinimized, m_isArtExpanded });
+        = PillControls::tap(pressed, { m_state.isMinimized, m_state.isArtExpanded });
     if (result.togglesPlayback) {
         m_nowPlaying->togglePlayPause();
     }
     if (result.changesState) {
-        m_isMinimized = result.flags.isMinimized;
-        m_isArtExpanded = result.flags.isArtExpanded;
+        m_state.isMinimized = result.flags.isMinimized;
+        m_state.isArtExpanded = result.flags.isArtExpanded;
         commit(&PillSprings::morph);
     }
 }
@@ -384,15 +355,15 @@ void NotchRootView::scheduleInteractivity(bool interactive)
 void NotchRootView::pointerMovedInPill(std::optional<QPointF> pillPoint)
 {
     const PillControls::Hover next = PillControls::hover(pillFrame().layout.controlFrames(),
-        pillPoint, { m_coverHovered, m_waveformHovered, m_grabberHovered });
-    if (next.glyph != m_waveformHovered) {
+        pillPoint, { m_state.coverHovered, m_state.waveformHovered, m_state.grabberHovered });
+    if (next.glyph != m_state.waveformHovered) {
         // The glyph swaps at once, whatever else animates.
-        m_waveformHovered = next.glyph;
+        m_state.waveformHovered = next.glyph;
         updateWaveformAnimation();
     }
-    if (next.cover != m_coverHovered || next.grabber != m_grabberHovered) {
-        m_coverHovered = next.cover;
-        m_grabberHovered = next.grabber;
+    if (next.cover != m_state.coverHovered || next.grabber != m_state.grabberHovered) {
+        m_state.coverHovered = next.cover;
+        m_state.grabberHovered = next.grabber;
         commit(&PillSprings::hoverSpring);
     }
 }
@@ -401,30 +372,24 @@ void NotchRootView::updateWaveformAnimation()
 {
     // The play state is written on every read of the player; the glyph changes far less.
     const bool isPlaying = m_nowPlaying->isPlaying();
-    if (isPlaying == m_waveformShowsPlaying && m_waveformHovered == m_waveformShowsHovered) {
+    const bool hovered = m_state.waveformHovered;
+    if (isPlaying == m_waveformShowsPlaying && hovered == m_waveformShowsHovered) {
         return;
     }
     m_waveformShowsPlaying = isPlaying;
-    m_waveformShowsHovered = m_waveformHovered;
-    if (isPlaying && !m_waveformHovered) {
-        scheduleWaveformStep();
-    } else {
-        m_waveformTimer.stop();
-    }
-    update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+    m_waveformShowsHovered = hovered;
+    m_waveform.setRunning(isPlaying && !hovered);
+    repaintWaveform();
 }
 
-void NotchRootView::scheduleWaveformStep()
+void NotchRootView::repaintWaveform()
 {
-    const double now = double(m_waveformClock()) / 1e9;
-    const double wait = PillGlyphs::WaveformEffect::secondsToNextStep(now);
-    // Just past the step's start, so that the repaint reads the new step.
-    m_waveformTimer.start(int(std::ceil(wait * 1000)) + 1);
+    update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
 }
 
 void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)
 {
-    m_waveformClock = std::move(clock);
+    m_waveform.setClock(std::move(clock));
 }
 
 void NotchRootView::loadArtwork(const std::optional<QString> &url)
@@ -435,8 +400,7 @@ void NotchRootView::loadArtwork(const std::optional<QString> &url)
 void NotchRootView::coverDidChange()
 {
     m_coverImage = m_artwork->image();
-    m_coverLevels = CoverArt::levels(m_coverImage);
-    m_coverBackdrop = CoverArt::blurredBackdrop(m_coverImage);
+    m_cover = CoverArt::Artwork::of(m_coverImage);
     update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
 }
 
@@ -444,10 +408,9 @@ PillScene NotchRootView::scene() const
 {
     PillScene scene;
     scene.isPlaying = m_nowPlaying->isPlaying();
-    scene.waveformHovered = m_waveformHovered;
-    scene.waveformSeconds = double(m_waveformClock()) / 1e9;
-    scene.cover = m_coverLevels;
-    scene.coverBackdrop = m_coverBackdrop;
+    scene.waveformHovered = m_state.waveformHovered;
+    scene.waveformSeconds = m_waveform.seconds();
+    scene.cover = m_cover;
     if (const std::optional<Track> &track = m_nowPlaying->track()) {
         scene.artist = track->artist;
         scene.title = track->title;
