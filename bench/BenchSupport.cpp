@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <unistd.h>
@@ -103,10 +104,28 @@ bool AppProcess::start(const QUrl &lyricsBase, const QProcessEnvironment &enviro
 
 std::optional<AppProcess::Paints> AppProcess::paints(int patienceMs)
 {
+    // An earlier question's answer would count the paints of an earlier moment.
+    waitFor([this] { return !m_asked || !isRunning(); }, patienceMs);
     m_paints.reset();
-    m_process.write("paints\n");
+    ping();
     waitFor([this] { return m_paints.has_value() || !isRunning(); }, patienceMs);
     return m_paints;
+}
+
+void AppProcess::ping()
+{
+    if (m_asked)
+        return;
+    m_asked = true;
+    m_askedAt = nowSec();
+    m_process.write("paints\n");
+}
+
+double AppProcess::takeLongestWaitSec()
+{
+    const double longest = std::max(m_longestWait, m_asked ? nowSec() - m_askedAt : 0.0);
+    m_longestWait = 0;
+    return longest;
 }
 
 bool AppProcess::quit(int patienceMs)
@@ -132,6 +151,9 @@ void AppProcess::readLines()
         if (words.size() == 4 && words[0] == u"paints"_s) {
             m_paints
                 = Paints { words[1].toLongLong(), words[2].toLongLong(), words[3].toLongLong() };
+            if (m_asked)
+                m_longestWait = std::max(m_longestWait, nowSec() - m_askedAt);
+            m_asked = false;
             continue;
         }
         const qsizetype space = line.indexOf(u' ');

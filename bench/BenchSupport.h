@@ -56,6 +56,11 @@ public:
     [[nodiscard]] qint64 pid() const { return m_pid; }
     [[nodiscard]] bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     [[nodiscard]] std::optional<Paints> paints(int patienceMs = 5000);
+    // Asks for the paints without waiting, unless an earlier question is still unanswered: how
+    // long the answers take shows how long its event loop stalls.
+    void ping();
+    // The longest wait for an answer since the last call, the one still awaited included.
+    [[nodiscard]] double takeLongestWaitSec();
     // Closes its standard input, which quits it; false when it did not end with status 0.
     bool quit(int patienceMs = 20000);
     // Reads what it has said so far.
@@ -72,6 +77,9 @@ private:
     qint64 m_pid = 0;
     bool m_quitting = false;
     std::optional<Paints> m_paints;
+    double m_askedAt = 0;
+    bool m_asked = false;
+    double m_longestWait = 0;
 };
 
 } // namespace bench

@@ -15,9 +15,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,19 @@ const QString fixtureArtist = u"Mara Vell"_s;
 // The steady phase's track: its second line is an hour away.
 const QString steadyTitle = u"Slack Water"_s;
 const QString steadyLine = u"The tide stands still a while"_s;
+// The long phases' tracks: one whose line is long, and one whose name is.
+const QString longLineTitle = u"Long Tide"_s;
+const QString longTitleLine = u"Sung under a very long name"_s;
+
+// `length` characters of words.
+QString longText(int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += u"over the harbour the lights "_s;
+    text.truncate(length);
+    return text;
+}
 
 QString fixtureLine(int k)
 {
@@ -46,14 +61,18 @@ QString lrcTime(double seconds)
         .arg(centis % 100, 2, 10, QLatin1Char('0'));
 }
 
-QByteArray lyricsJson(const QString &title)
+QByteArray lyricsJson(const QString &title, int longChars)
 {
     QString lrc;
     if (title == fixtureTitle) {
         for (int k = 0; k < fixtureLines; ++k)
             lrc += lrcTime(k) + fixtureLine(k) + u"\\n"_s;
     } else {
-        lrc = lrcTime(0.5) + steadyLine + u"\\n"_s + lrcTime(3599) + u"The tide turns\\n"_s;
+        // One line that stays an hour.
+        const QString line = title == steadyTitle ? steadyLine
+            : title == longLineTitle              ? longText(longChars)
+                                                  : longTitleLine;
+        lrc = lrcTime(0.5) + line + u"\\n"_s + lrcTime(3599) + u"The tide turns\\n"_s;
     }
     return "{\"syncedLyrics\":\"" + lrc.toUtf8() + "\"}";
 }
@@ -61,6 +80,7 @@ QByteArray lyricsJson(const QString &title)
 struct Options {
     int seconds = 30;
     int settleSeconds = 4;
+    int longChars = 100000;
     bool peer = false;
     QString peerScript;
 };
@@ -81,6 +101,10 @@ struct Row {
     bench::AppProcess::Paints paints;
     int lineChanges = 0;
     double seconds = 0;
+    // The long phases': the longest the application took to answer, from the change on, and
+    // what its resident memory grew by.
+    std::optional<double> stallSec;
+    double residentAddedMiB = 0;
 };
 
 // A process of the desk, ended with the bench.
@@ -132,10 +156,12 @@ public:
     explicit Desk(Options options)
         : m_options(std::move(options))
     {
-        m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        m_server.setHandler([this](const LoopbackHttpServer::Request &request) {
             const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
-            return LoopbackHttpServer::Response { .body = lyricsJson(title) };
+            return LoopbackHttpServer::Response { .body = lyricsJson(title, m_options.longChars) };
         });
+        m_pinger.setInterval(100);
+        connect(&m_pinger, &QTimer::timeout, &m_app, &bench::AppProcess::ping);
         connect(&m_app, &bench::AppProcess::lineShown, this, [this](double, const QString &text) {
             m_shown = text;
             ++m_lineChanges;
@@ -218,7 +244,18 @@ public:
 
         m_player->setPlaybackStatus(u"Paused"_s);
         m_rows.append(measure(u"paused, pointer away"_s));
-        return m_rows.size() == 3 && m_app.isRunning();
+        if (m_options.longChars <= 0)
+            return m_app.isRunning();
+
+        const QString longLine = longText(m_options.longChars);
+        if (!measureLong(
+                u"a %1-character line"_s.arg(m_options.longChars),
+                [this] { play(longLineTitle, 3600000, 1.0); }, longLine)
+            || !measureLong(
+                u"a %1-character title"_s.arg(m_options.longChars),
+                [this] { play(longText(m_options.longChars), 3600000, 1.0); }, longTitleLine))
+            return false;
+        return m_app.isRunning();
     }
 
     // The application and the desk go before the peer builds its own.
@@ -298,6 +335,18 @@ public:
                 std::printf(" | %s", qPrintable(costText(*m_peer)));
             std::printf("\n");
         }
+        if (m_rows.size() > 3) {
+            std::printf("\n%-30s | %-38s | %-13s | %s\n", "long phase",
+                "Quillhaven: app + X server + compositor", "longest stall",
+                "resident memory added");
+            for (const Row &row : m_rows) {
+                if (row.stallSec) {
+                    std::printf("%-30s | %-38s | %-13s | %.1f MiB\n", qPrintable(row.name),
+                        qPrintable(costText(row.cpu)),
+                        qPrintable(u"%1 s"_s.arg(*row.stallSec, 0, 'f', 2)), row.residentAddedMiB);
+                }
+            }
+        }
         if (m_rows.size() < 3)
             return;
         std::printf("\ntargets:\n");
@@ -313,6 +362,14 @@ public:
             m_rows[1].cpu.app <= 0.3 ? "met" : "NOT met");
         std::printf("  paused, pointer away: app <= 0.05 %%: %s\n",
             m_rows[2].cpu.app <= 0.05 ? "met" : "NOT met");
+        for (const Row &row : m_rows) {
+            if (row.stallSec) {
+                std::printf("  %s: freezes nothing (no answer later than 0.1 s) and adds "
+                            "under 40 MiB: %s\n",
+                    qPrintable(row.name),
+                    *row.stallSec < 0.1 && row.residentAddedMiB < 40 ? "met" : "NOT met");
+            }
+        }
     }
 
 private:
@@ -327,6 +384,28 @@ private:
         m_player->setTrack(info);
         m_player->setPositionUs(qint64(positionSec * 1e6));
         m_player->setPlaybackStatus(u"Playing"_s);
+    }
+
+    // From the change on, the application is asked every 100 ms how many frames it painted, so
+    // that the longest wait for its answer shows how long it froze.
+    bool measureLong(const QString &name, const std::function<void()> &change, const QString &line)
+    {
+        const std::optional<bench::ProcessUsage> before = bench::usageOf(m_app.pid());
+        (void)m_app.takeLongestWaitSec();
+        m_pinger.start();
+        change();
+        if (!bench::waitFor([&] { return m_shown == line || !m_app.isRunning(); }, 180000)
+            || !m_app.isRunning())
+            return fail("the long phase's line never showed");
+        Row row = measure(name);
+        m_pinger.stop();
+        row.stallSec = m_app.takeLongestWaitSec();
+        const std::optional<bench::ProcessUsage> after = bench::usageOf(m_app.pid());
+        if (!before || !after)
+            return fail("the application went away");
+        row.residentAddedMiB = after->residentMiB - before->residentMiB;
+        m_rows.append(row);
+        return true;
     }
 
     Row measure(const QString &name)
@@ -399,6 +478,7 @@ private:
     bench::AppProcess m_app;
     QString m_shown;
     int m_lineChanges = 0;
+    QTimer m_pinger;
     QList<Row> m_rows;
     std::optional<Cpu> m_peer;
 };
@@ -419,6 +499,9 @@ std::optional<Options> parse(const QStringList &arguments)
         } else if (argument == u"--seconds"_s && next.toInt() >= 5) {
             options.seconds = next.toInt();
             ++i;
+        } else if (argument == u"--long"_s && next.toInt() >= 0 && !next.isEmpty()) {
+            options.longChars = next.toInt();
+            ++i;
         } else if (argument == u"--settle"_s && next.toInt() >= 1) {
             options.settleSeconds = next.toInt();
             ++i;
@@ -437,7 +520,8 @@ int main(int argc, char *argv[])
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options) {
         std::printf("usage: bench_Desk [--seconds N (at least 5, default 30)] [--settle N "
-                    "(default 4)] [--peer[=SCRIPT]]\n");
+                    "(default 4)] [--long N (characters, default 100000; 0: no long phases)] "
+                    "[--peer[=SCRIPT]]\n");
         return 2;
     }
     if (options->peer && !QFileInfo(options->peerScript).isFile()) {
