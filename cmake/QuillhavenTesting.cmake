@@ -1,14 +1,15 @@
 # qh_add_test(<name> SOURCES <files...> [LIBS <targets...>]
 #             [ENV offscreen|x11|dbus|x11-dbus|offscreen-dbus]
-#             [COMPOSITOR] [LABELS <labels...>] [TIMEOUT <seconds>])
+#             [COMPOSITOR] [WINDOW_MANAGER] [LABELS <labels...>] [TIMEOUT <seconds>])
 #
 # offscreen: Qt's offscreen platform, no display.
-# x11:       a private Xvfb server for this test alone (COMPOSITOR adds xcompmgr).
+# x11:       a private Xvfb server for this test alone (COMPOSITOR adds xcompmgr,
+#            WINDOW_MANAGER openbox).
 # dbus:      a private session bus for this test alone.
 # x11-dbus:  both.
 # offscreen-dbus: the offscreen platform and a private session bus.
 function(qh_add_test name)
-  cmake_parse_arguments(ARG "COMPOSITOR" "ENV;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "COMPOSITOR;WINDOW_MANAGER" "ENV;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV offscreen)
   endif()
@@ -30,6 +31,9 @@ function(qh_add_test name)
   endif()
   if(ARG_COMPOSITOR)
     list(APPEND flags --compositor)
+  endif()
+  if(ARG_WINDOW_MANAGER)
+    list(APPEND flags --window-manager)
   endif()
   if(ARG_ENV MATCHES "offscreen")
     list(APPEND flags --offscreen)

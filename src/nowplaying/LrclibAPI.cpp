@@ -5,8 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
@@ -22,11 +20,8 @@ namespace {
 
 using State = LyricsStore::State;
 
-// Lyrics are kilobytes; a body beyond this is not a reply of the service, and is never buffered.
-constexpr qint64 maximumBodyBytes = 16 * 1024 * 1024;
-
 QUrl g_baseAddressOverride;
-std::chrono::milliseconds g_timeoutOverride { 0 };
+platform::TransferLimits g_limits = transferLimits;
 
 QUrl baseUrl()
 {
@@ -150,65 +145,28 @@ State stateForBody(const QByteArray &body)
     return State::notFound();
 }
 
-// The errors the network layer raises for an HTTP status it received; every other error is a
-// failed transfer (connection, TLS, timeout, cancellation, a body cut short, redirects).
-bool reportsStatusOnly(QNetworkReply::NetworkError error, int status)
+State stateForAnswer(const platform::BoundedGet &get)
 {
-    if (error == QNetworkReply::NoError)
-        return true;
-    if (status < 400)
-        return false;
-    switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError: return true;
-    default: return false;
-    }
-}
-
-State stateForReply(QNetworkReply &reply)
-{
-    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid())
+    if (!get.isAnswered())
         return State::failed();
-    const int status = statusAttribute.toInt();
-    if (!reportsStatusOnly(reply.error(), status))
-        return State::failed();
-    if (status == 404)
+    if (get.status() == 404)
         return State::notFound();
-    return stateForBody(reply.readAll());
+    return stateForBody(get.body());
 }
 
 } // namespace
 
 Fetch::Fetch() = default;
 
-Fetch::~Fetch()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        delete m_reply;
-    }
-}
+Fetch::~Fetch() = default;
 
 void Fetch::cancel()
 {
     m_cancelled = true;
     if (m_finished)
         return;
-    if (m_reply)
-        m_reply->abort(); // ends through onReplyFinished
+    if (m_get)
+        m_get->abort(); // ends through onTransferFinished
     if (!m_finished)
         finish(State::failed());
 }
@@ -223,32 +181,13 @@ void Fetch::start(const Track &track)
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent.toString());
-    const auto timeout = g_timeoutOverride.count() > 0 ? g_timeoutOverride : transferTimeout;
-    request.setTransferTimeout(int(timeout.count()));
-
-    m_reply = platform::sharedNetworkAccessManager().get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &Fetch::onDownloadProgress);
-    connect(m_reply, &QNetworkReply::finished, this, &Fetch::onReplyFinished);
+    m_get = std::make_unique<platform::BoundedGet>(request, g_limits);
+    connect(m_get.get(), &platform::BoundedGet::finished, this, &Fetch::onTransferFinished);
 }
 
-void Fetch::onDownloadProgress(qint64 received)
+void Fetch::onTransferFinished()
 {
-    if (received <= maximumBodyBytes || m_tooLarge || !m_reply)
-        return;
-    m_tooLarge = true;
-    m_reply->abort();
-}
-
-void Fetch::onReplyFinished()
-{
-    QNetworkReply *reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    State state = m_tooLarge || m_cancelled ? State::failed() : stateForReply(*reply);
-    reply->deleteLater();
-    finish(std::move(state));
+    finish(m_cancelled ? State::failed() : stateForAnswer(*m_get));
 }
 
 void Fetch::finish(LyricsStore::State state)
@@ -273,9 +212,9 @@ void setBaseAddressForTesting(const QUrl &address)
     g_baseAddressOverride = address;
 }
 
-void setTransferTimeoutForTesting(std::chrono::milliseconds timeout)
+void setTransferLimitsForTesting(std::optional<platform::TransferLimits> limits)
 {
-    g_timeoutOverride = timeout;
+    g_limits = limits.value_or(transferLimits);
 }
 
 } // namespace LrclibAPI

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nowplaying/Track.h"
+#include "platform/Network.h"
 
 #include <QList>
 #include <QObject>
@@ -11,9 +12,8 @@
 #include <QUuid>
 
 #include <chrono>
+#include <memory>
 #include <optional>
-
-class QNetworkReply;
 
 // One timed lyric line; every construction draws a fresh id.
 class LyricLine
@@ -108,7 +108,12 @@ namespace LrclibAPI {
 inline constexpr QStringView baseAddress = u"https://lrclib.net";
 inline constexpr QStringView userAgent
     = u"Quillhaven v0.1 (https://github.com/quillhaven/quillhaven)";
-inline constexpr std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
+// Lyrics are kilobytes. The ceiling is far above any real one and low enough that the worst body
+// under it decodes and parses on the GUI thread in a few tens of milliseconds.
+inline constexpr qint64 maximumBodyBytes = 1024 * 1024;
+// The whole transfer, however slowly its bytes come.
+inline constexpr std::chrono::milliseconds transferDeadline = std::chrono::seconds(60);
+inline constexpr platform::TransferLimits transferLimits { maximumBodyBytes, transferDeadline };
 
 // One request in flight. It ends exactly once with finished(), carrying loaded, plain, notFound
 // or failed, and deletes itself afterwards; hold it in a QPointer.
@@ -135,22 +140,20 @@ private:
     Fetch();
 
     void start(const Track &track);
-    void onDownloadProgress(qint64 received);
-    void onReplyFinished();
+    void onTransferFinished();
     void finish(LyricsStore::State state);
 
-    QNetworkReply *m_reply = nullptr;
+    std::unique_ptr<platform::BoundedGet> m_get;
     LyricsStore::State m_result = LyricsStore::State::failed();
     bool m_cancelled = false;
     bool m_finished = false;
-    bool m_tooLarge = false;
 };
 
 [[nodiscard]] Fetch *fetch(const Track &track);
 
-// Test seams: another origin (a loopback server) and a shorter transfer timeout. An empty
-// address and a zero timeout restore the defaults.
+// Test seams: another origin (a loopback server) and other limits. An empty address and no
+// limits restore the defaults.
 void setBaseAddressForTesting(const QUrl &address);
-void setTransferTimeoutForTesting(std::chrono::milliseconds timeout);
+void setTransferLimitsForTesting(std::optional<platform::TransferLimits> limits);
 
 } // namespace LrclibAPI

@@ -1,9 +1,7 @@
 #include "overlay/ArtworkLoader.h"
 
-#include "platform/Network.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -11,37 +9,75 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An HTTP error status still carries a body, which is decoded like any other; only a failed
-// transfer (refused, reset, cut short, timed out) ends the download without a look at the data.
-bool transferFailed(const QNetworkReply &reply)
+// The decoded image of the largest accepted cover, up to 8 bytes a pixel (16 bits a channel),
+// in megabytes as Qt counts them.
+constexpr int allocationLimitMb
+    = ArtworkLoader::maximumSide * ArtworkLoader::maximumSide * 8 / (1024 * 1024);
+
+bool startsWith(const QByteArray &bytes, QByteArrayView signature, qsizetype at = 0)
 {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError)
-        return false;
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return true;
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied
-                                 && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError
-            && error <= QNetworkReply::UnknownServerError);
-    return !statusError;
+    return bytes.size() >= at + signature.size()
+        && QByteArrayView(bytes).sliced(at, signature.size()) == signature;
 }
 
-// The session's own idle limit for a request elsewhere; Qt waits forever by default.
-constexpr int TransferTimeoutMs = 60'000;
+bool hasReader(const QByteArray &format)
+{
+    return QImageReader::supportedImageFormats().contains(format);
+}
+
+// The image format the first bytes announce, among the raster formats covers are served in.
+QByteArray rasterFormat(const QByteArray &bytes)
+{
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (startsWith(bytes, "\xff\xd8\xff"))
+        return "jpeg";
+    if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a"))
+        return "gif";
+    if (startsWith(bytes, "RIFF") && startsWith(bytes, "WEBP", 8))
+        return "webp";
+    return {};
+}
 
 } // namespace
 
 ArtworkLoader::ArtworkLoader(QObject *parent)
+    : ArtworkLoader(transferLimits, parent)
+{
+}
+
+ArtworkLoader::ArtworkLoader(platform::TransferLimits limits, QObject *parent)
     : QObject(parent)
+    , m_limits(limits)
 {
 }
 
 ArtworkLoader::~ArtworkLoader() = default;
 
+QImage ArtworkLoader::decodeCover(const QByteArray &bytes)
+{
+    const QByteArray format = rasterFormat(bytes);
+    if (format.isEmpty() || !hasReader(format))
+        return {};
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Only the reader of the announced format, never another plugin guessing from the content.
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(allocationLimitMb);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maximumSide || size.height() > maximumSide)
+        return {};
+    return reader.read();
+}
+
 void ArtworkLoader::load(const std::optional<QString> &link)
 {
-    m_currentLink = link;
+    if (m_download) {
+        m_download->disconnect(this);
+        m_download.reset(); // aborts it
+    }
     const QUrl url = link ? QUrl(*link, QUrl::StrictMode) : QUrl();
     // The link comes from another program on the bus: fetch it from the web only, never from
     // this machine's files or another scheme's handler.
@@ -51,19 +87,19 @@ void ArtworkLoader::load(const std::optional<QString> &link)
         setImage(QImage());
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(TransferTimeoutMs);
-    QNetworkReply *reply = platform::sharedNetworkAccessManager().get(request);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, this,
-        [this, reply, requested = *link] { onFinished(*reply, requested); });
+    m_download = std::make_unique<platform::BoundedGet>(QNetworkRequest(url), m_limits);
+    connect(m_download.get(), &platform::BoundedGet::finished, this, &ArtworkLoader::onFinished);
 }
 
-void ArtworkLoader::onFinished(QNetworkReply &reply, const QString &link)
+void ArtworkLoader::onFinished()
 {
-    if (link != m_currentLink || transferFailed(reply))
+    // Deleted once it has finished telling.
+    platform::BoundedGet *download = m_download.release();
+    download->deleteLater();
+    // The status is not looked at: a body that decodes is the cover.
+    if (!download->isAnswered())
         return;
-    QImage image = QImage::fromData(reply.readAll());
+    QImage image = decodeCover(download->body());
     if (image.isNull())
         return;
     setImage(std::move(image));

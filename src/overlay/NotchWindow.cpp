@@ -32,7 +32,7 @@ NotchWindow::NotchWindow(PillSources sources)
             | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , m_rootView(new NotchRootView(sources))
     , m_hostingView(new FirstMouseHostingView(m_rootView, this))
-    , m_stacking([this](unsigned window) { return isOwnWindow(window); })
+    , m_stacking([](unsigned window) { return isPopupWindow(window); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -55,15 +55,7 @@ NotchWindow::NotchWindow(PillSources sources)
     connect(&m_compositor, &platform::CompositorWatch::isActiveChanged, this,
         &NotchWindow::applyShapes);
 
-    // Bursts of stacking changes raise the window once.
-    m_raise.setSingleShot(true);
-    m_raise.setInterval(0);
-    connect(&m_raise, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            platform::raiseWindow(*windowHandle());
-    });
-    connect(&m_stacking, &platform::StackingWatch::coveredByAnotherWindow, &m_raise,
-        qOverload<>(&QTimer::start));
+    connect(&m_stacking, &platform::StackingWatch::raiseRequested, this, &NotchWindow::raiseToTop);
 
     // The native window exists from here on, so that it is click-through before it is mapped.
     m_stacking.setWatchedWindow(unsigned(winId()));
@@ -76,7 +68,7 @@ void NotchWindow::show()
 {
     repositionToNotch();
     QWidget::show();
-    platform::raiseWindow(*windowHandle());
+    raiseToTop();
 }
 
 void NotchWindow::repositionToNotch()
@@ -172,12 +164,25 @@ void NotchWindow::applyShapes()
     }
 }
 
-bool NotchWindow::isOwnWindow(unsigned window) const
+void NotchWindow::raiseToTop()
+{
+    if (!isVisible())
+        return;
+    platform::raiseWindow(*windowHandle());
+    // The application's open menu or tool tip stays above the pill.
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow *w : windows) {
+        if (w->isVisible() && w->handle() != nullptr && isPopupWindow(unsigned(w->winId())))
+            platform::raiseWindow(*w);
+    }
+}
+
+bool NotchWindow::isPopupWindow(unsigned window)
 {
     const QWindowList windows = QGuiApplication::allWindows();
     for (const QWindow *w : windows) {
         if (w->handle() != nullptr && unsigned(w->winId()) == window)
-            return true;
+            return w->type() == Qt::Popup || w->type() == Qt::ToolTip;
     }
     return false;
 }

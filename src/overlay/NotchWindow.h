@@ -5,7 +5,6 @@
 #include "platform/StackingWatch.h"
 
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -47,6 +46,7 @@ public:
     void repositionToNotch();
 
     [[nodiscard]] NotchRootView &rootView() const { return *m_rootView; }
+    [[nodiscard]] const platform::StackingWatch &stackingWatch() const { return m_stacking; }
 
     // While true the window takes pointer input only in the pointer monitor's zone (so that it
     // still hears the pointer arrive); while false, everywhere.
@@ -59,13 +59,15 @@ protected:
 
 private:
     void applyShapes();
-    [[nodiscard]] bool isOwnWindow(unsigned window) const;
+    // To the top of the stack, under this application's open popups only.
+    void raiseToTop();
+    // This application's menus and tool tips: the only windows left above the pill.
+    [[nodiscard]] static bool isPopupWindow(unsigned window);
 
     NotchRootView *m_rootView;
     FirstMouseHostingView *m_hostingView;
     platform::CompositorWatch m_compositor;
     platform::StackingWatch m_stacking;
-    QTimer m_raise;
     bool m_ignoresMouseEvents = true;
     // What the X server last got, so that an animation frame that moves no pixel of the outline
     // sends nothing. No region stands for "reset"; unknown after the native window changes.

@@ -1,5 +1,7 @@
 #include "overlay/QuillhavenApp.h"
 
+#include "platform/SingleInstance.h"
+#include "platform/SystemLog.h"
 #include "settings/AppIcon.h"
 
 #include <QApplication>
@@ -13,6 +15,13 @@ QuillhavenApp::~QuillhavenApp() = default;
 
 int QuillhavenApp::main(int argc, char *argv[])
 {
+    // A second copy would put a second pill over the first. Asked before the application object
+    // connects to the display, so that a second copy leaves no trace there.
+    const platform::SingleInstance instance;
+    if (instance.claim() == platform::SingleInstance::Claim::AlreadyRunning) {
+        platform::writeSystemLog(u"Quillhaven is already running; this copy ends."_s);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Quillhaven"_s);
     QApplication::setApplicationVersion(QStringLiteral(QUILLHAVEN_VERSION));

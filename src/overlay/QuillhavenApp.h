@@ -15,7 +15,8 @@ public:
 
     [[nodiscard]] AppDelegate &appDelegate() { return m_appDelegate; }
 
-    // Creates the application object and this structure, and runs until the application quits.
+    // Creates the application object and this structure, and runs until the application quits;
+    // returns 0 at once, showing nothing, when another copy already runs in this session.
     static int main(int argc, char *argv[]);
 
 private:

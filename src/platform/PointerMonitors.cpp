@@ -27,26 +27,33 @@ void GlobalPointerMonitor::wake()
     m_raw.disarm();
     m_stillPolls = 0;
     m_poll.start();
-    // The raw event already means a move: answer it now rather than a poll later.
-    poll();
+    // The raw event already means a move: answer it now rather than a poll later, even when the
+    // pointer is back where it was last seen, as after a warp away that woke nothing.
+    check(true);
 }
 
 void GlobalPointerMonitor::poll()
+{
+    check(false);
+}
+
+void GlobalPointerMonitor::check(bool woken)
 {
     const auto sample = m_raw.queryPointer();
     if (!sample) {
         rest();
         return;
     }
-    if (sample->position == m_last) {
-        if (++m_stillPolls >= restingPolls)
-            rest();
+    const bool moved = sample->position != m_last;
+    m_last = sample->position;
+    if (moved)
+        m_stillPolls = 0;
+    else if (++m_stillPolls >= restingPolls) {
+        rest();
         return;
     }
-    m_last = sample->position;
-    m_stillPolls = 0;
     // Moves with a button held (drags) are not plain moves.
-    if (!sample->buttonsDown && m_handler)
+    if ((moved || woken) && !sample->buttonsDown && m_handler)
         m_handler();
 }
 
@@ -81,6 +88,8 @@ bool LocalPointerMonitor::eventFilter(QObject *watched, QEvent *event)
             m_handler();
         break;
     case QEvent::Enter:
+    case QEvent::Leave:
+        // A warp moves the pointer in or out without any raw motion.
         if (watched->isWindowType() && m_handler)
             m_handler();
         break;

@@ -11,7 +11,8 @@ namespace platform {
 
 // Pointer moves anywhere on the desktop at no idle cost: a raw motion event wakes a short poll
 // of the pointer, and once the pointer rests the poll stops and raw events are armed again.
-// The handler runs once per poll that finds the pointer moved with no button held.
+// The handler runs once per poll that finds the pointer moved with no button held, and once
+// for every wake by a raw event (with no button held) wherever the pointer is.
 class GlobalPointerMonitor final : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 private:
     void wake();
     void poll();
+    void check(bool woken);
     void rest();
 
     Desktop::MonitorHandler m_handler;
@@ -40,7 +42,8 @@ private:
     int m_stillPolls = 0;
 };
 
-// Plain pointer moves (and the pointer entering a window) delivered to this application.
+// Plain pointer moves, and the pointer entering or leaving a window, delivered to this
+// application.
 class LocalPointerMonitor final : public QObject
 {
     Q_OBJECT

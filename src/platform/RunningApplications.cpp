@@ -23,8 +23,6 @@ constexpr KnownApplication knownApplications[] = {
     { u"com.spotify.client", spotifyMprisService },
 };
 
-constexpr int busCallTimeoutMs = 1000;
-
 } // namespace
 
 bool isApplicationRunning(const QString &bundleIdentifier)

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +20,14 @@ namespace platform {
 
 namespace {
 
-// A player that hangs must not freeze the caller's thread for long.
-constexpr int callTimeoutMs = 1000;
-
 constexpr char16_t fieldSeparator = 0x1F;
+
+// The reply's fields are joined by the separator, so one inside a value would shift every later
+// field; it becomes a blank there.
+QString withoutSeparator(QString value)
+{
+    return value.replace(QChar(fieldSeparator), QChar(u' '));
+}
 
 ScriptResult failure(const QString &name, const QString &message)
 {
@@ -52,7 +57,7 @@ QDBusMessage callPlayer(
         spotifyMprisService.toString(), mprisObjectPath.toString(), interface, method);
     call.setArguments(args);
     call.setAutoStartService(mayStartPlayer);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, busCallTimeoutMs);
 }
 
 // Values inside a{sv} arrive either as plain values or, when nested, still marshalled.
@@ -90,6 +95,21 @@ QString firstArtist(const QVariant &value)
     return artists.value(0);
 }
 
+// A player may send any double: one that is not a number counts as none (and then as 0, like a
+// number that does not parse), one beyond the 64-bit range as that range's end.
+std::optional<qint64> microsecondsOf(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // 2^63, the first double past the largest qint64.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
 // Microseconds as the client sends them: int64 by the interface's rules, uint64 in practice.
 std::optional<qint64> microsecondsOf(const QVariant &value)
 {
@@ -100,7 +120,7 @@ std::optional<qint64> microsecondsOf(const QVariant &value)
     case QMetaType::ULongLong:
         return static_cast<qint64>(std::min<qulonglong>(
             value.toULongLong(), static_cast<qulonglong>(std::numeric_limits<qint64>::max())));
-    case QMetaType::Double: return static_cast<qint64>(value.toDouble());
+    case QMetaType::Double: return microsecondsOf(value.toDouble());
     default: return std::nullopt;
     }
 }
@@ -160,11 +180,11 @@ ScriptResult readOut()
     const qint64 lengthUs = microsecondsOf(metadata.value(u"mpris:length"_s)).value_or(0);
     const qint64 positionUs = microsecondsOf(player.value(u"Position"_s)).value_or(0);
     const QStringList fields {
-        title,
-        firstArtist(metadata.value(u"xesam:artist"_s)),
-        stringOf(metadata.value(u"xesam:album"_s)),
+        withoutSeparator(title),
+        withoutSeparator(firstArtist(metadata.value(u"xesam:artist"_s))),
+        withoutSeparator(stringOf(metadata.value(u"xesam:album"_s))),
         QString::number(lengthUs / 1000),
-        artworkLink(stringOf(metadata.value(u"mpris:artUrl"_s))),
+        withoutSeparator(artworkLink(stringOf(metadata.value(u"mpris:artUrl"_s)))),
         secondsText(positionUs),
         stateText(stringOf(player.value(u"PlaybackStatus"_s))),
     };

@@ -9,4 +9,8 @@ inline constexpr QStringView spotifyMprisService = u"org.mpris.MediaPlayer2.spot
 inline constexpr QStringView mprisObjectPath = u"/org/mpris/MediaPlayer2";
 inline constexpr QStringView mprisPlayerInterface = u"org.mpris.MediaPlayer2.Player";
 
+// Every call on the session bus blocks the GUI thread until its answer: a player or bus that
+// hangs must not freeze it for longer than this.
+inline constexpr int busCallTimeoutMs = 1000;
+
 } // namespace platform

@@ -4,10 +4,15 @@
 
 namespace platform {
 
-StackingWatch::StackingWatch(OwnWindowTest isOwn, QObject *parent)
+StackingWatch::StackingWatch(ExemptWindowTest isExempt, QObject *parent)
     : QObject(parent)
-    , m_isOwn(std::move(isOwn))
+    , m_isExempt(std::move(isExempt))
 {
+    m_raise.setSingleShot(true);
+    // Coarse timers may fire early, and the interval is the limit.
+    m_raise.setTimerType(Qt::PreciseTimer);
+    connect(&m_raise, &QTimer::timeout, this, &StackingWatch::raise);
+
     xcb_connection_t *c = m_connection.get();
     if (c == nullptr)
         return;
@@ -19,6 +24,11 @@ StackingWatch::StackingWatch(OwnWindowTest isOwn, QObject *parent)
 }
 
 StackingWatch::~StackingWatch() = default;
+
+bool StackingWatch::isLeftAbove(unsigned window) const
+{
+    return m_limiter.isLeftAbove(window, RaiseLimiter::Clock::now());
+}
 
 void StackingWatch::handleEvent(const xcb_generic_event_t &event)
 {
@@ -44,11 +54,33 @@ void StackingWatch::handleEvent(const xcb_generic_event_t &event)
         window = circulate.window;
         break;
     }
+    case XCB_DESTROY_NOTIFY:
+        m_limiter.forget(reinterpret_cast<const xcb_destroy_notify_event_t &>(event).window);
+        return;
     default: return;
     }
-    if (window == m_watched || (m_isOwn && m_isOwn(window)))
+    if (window == m_watched || (m_isExempt && m_isExempt(window)))
         return;
-    Q_EMIT coveredByAnotherWindow();
+    covered(window);
+}
+
+void StackingWatch::covered(unsigned window)
+{
+    const RaiseLimiter::Clock::time_point now = RaiseLimiter::Clock::now();
+    switch (m_limiter.covered(window, now)) {
+    case RaiseLimiter::Answer::LeaveAbove: return;
+    case RaiseLimiter::Answer::GiveUp: Q_EMIT leftAbove(window); return;
+    case RaiseLimiter::Answer::Raise: break;
+    }
+    // A burst of stacking changes, or covers faster than the limit allows, raise once.
+    if (!m_raise.isActive())
+        m_raise.start(int(m_limiter.untilNextRaise(now).count()));
+}
+
+void StackingWatch::raise()
+{
+    m_limiter.raised(RaiseLimiter::Clock::now());
+    Q_EMIT raiseRequested();
 }
 
 } // namespace platform

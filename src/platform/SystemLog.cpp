@@ -2,8 +2,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <syslog.h>
+
+using namespace Qt::StringLiterals;
 
 namespace platform {
 
@@ -23,8 +26,38 @@ bool hasSyslogSocket()
 
 } // namespace
 
-void writeSystemLog(const QString &line)
+QString escapedLogLine(const QString &line)
 {
+    const auto needsEscape = [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(line.begin(), line.end(), needsEscape))
+        return line;
+    QString escaped;
+    escaped.reserve(line.size() + 16);
+    for (const QChar c : line) {
+        if (!needsEscape(c)) {
+            escaped += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\n': escaped += u"\\n"_s; break;
+        case u'\r': escaped += u"\\r"_s; break;
+        case u'\t': escaped += u"\\t"_s; break;
+        default:
+            if (c.unicode() < 0x100)
+                escaped += u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+            else
+                escaped += u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+        }
+    }
+    return escaped;
+}
+
+void writeSystemLog(const QString &text)
+{
+    const QString line = escapedLogLine(text);
     if (sink()) {
         sink()(line);
         return;

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -21,23 +22,23 @@ QEasingCurve easeOut()
 
 } // namespace
 
-HoverHighlight::HoverHighlight(QWidget *control)
+HoverHighlight::HoverHighlight(QWidget *control, QWidget *area)
     : QObject(control)
-    , m_control(control)
-    , m_effect(new QGraphicsOpacityEffect) // owned by the control
+    , m_area(area != nullptr ? area : control)
+    , m_effect(new QGraphicsOpacityEffect) // owned by the area
     , m_animation(new QPropertyAnimation(m_effect, "opacity", this))
 {
     m_effect->setOpacity(1.0);
     // At full opacity the control paints directly, crisp and without an offscreen pass.
     m_effect->setEnabled(false);
-    control->setGraphicsEffect(m_effect);
+    m_area->setGraphicsEffect(m_effect);
     m_animation->setDuration(easeDurationMs);
     m_animation->setEasingCurve(easeOut());
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {
         if (!m_hovering)
             m_effect->setEnabled(false);
     });
-    control->installEventFilter(this);
+    m_area->installEventFilter(this);
 }
 
 HoverHighlight::~HoverHighlight() = default;
@@ -49,7 +50,7 @@ qreal HoverHighlight::opacity() const
 
 bool HoverHighlight::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_control) {
+    if (watched == m_area) {
         if (event->type() == QEvent::Enter)
             setHovering(true);
         else if (event->type() == QEvent::Leave)
@@ -61,10 +62,22 @@ bool HoverHighlight::eventFilter(QObject *watched, QEvent *event)
 void HoverHighlight::setHovering(bool hovering)
 {
     m_hovering = hovering;
-    m_control->setCursor(hovering ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_area->setCursor(hovering ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_effect->setEnabled(true);
     m_animation->stop();
     m_animation->setStartValue(m_effect->opacity());
     m_animation->setEndValue(hovering ? hoveredOpacity : 1.0);
     m_animation->start();
+}
+
+QWidget *hoverHighlightArea(QWidget *control)
+{
+    auto *area = new QWidget;
+    area->setSizePolicy(control->sizePolicy());
+    auto *layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(control);
+    new HoverHighlight(control, area);
+    return area;
 }

@@ -16,8 +16,9 @@ class HoverHighlight final : public QObject
     Q_DISABLE_COPY_MOVE(HoverHighlight)
 
 public:
-    // Belongs to `control`.
-    explicit HoverHighlight(QWidget *control);
+    // Belongs to `control`, and acts on `area` (the control itself when none): the area hears
+    // the pointer, dims and carries the cursor.
+    explicit HoverHighlight(QWidget *control, QWidget *area = nullptr);
     ~HoverHighlight() override;
 
     [[nodiscard]] bool isHovering() const { return m_hovering; }
@@ -30,7 +31,7 @@ protected:
 private:
     void setHovering(bool hovering);
 
-    QWidget *m_control;
+    QWidget *m_area;
     QPointer<QGraphicsOpacityEffect> m_effect;
     QPropertyAnimation *m_animation;
     bool m_hovering = false;
@@ -42,3 +43,8 @@ template<class Control> Control *hoverHighlight(Control *control)
     new HoverHighlight(control);
     return control;
 }
+
+// Wraps `control` in an area of its own that carries the control's hover highlight, and returns
+// the area, to be laid out in the control's place. For a control that may be disabled: Qt shows
+// no cursor of a disabled widget's own, only that of an enabled widget around it.
+QWidget *hoverHighlightArea(QWidget *control);

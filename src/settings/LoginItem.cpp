@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,29 +110,69 @@ LoginItemStatus AutostartLoginItem::status() const
                                          : LoginItemStatus::Enabled;
 }
 
+std::optional<QString> AutostartLoginItem::unusableExecutablePath(const QString &path)
+{
+    if (path.isEmpty())
+        return u"The application's own path is unknown"_s;
+    if (!QDir::isAbsolutePath(path))
+        return u"The application's path is not absolute: %1"_s.arg(path);
+    // A name that is not valid in the file system's encoding comes back with replacement
+    // characters, and the entry would name another file.
+    const bool representable = QFile::decodeName(QFile::encodeName(path)) == path
+        && (!path.contains(QChar::ReplacementCharacter) || QFileInfo::exists(path));
+    if (!representable)
+        return u"The application's path cannot be written into an autostart entry: %1"_s.arg(path);
+    // A desktop entry's values hold no control characters but those it has escapes for.
+    const bool writable = std::none_of(path.begin(), path.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\n' && c != u'\t' && c != u'\r';
+    });
+    if (!writable)
+        return u"The application's path holds a control character: %1"_s.arg(path);
+    return std::nullopt;
+}
+
 bool AutostartLoginItem::registerItem(QString &error)
 {
+    if (const std::optional<QString> why = unusableExecutablePath(m_executablePath)) {
+        error = *why;
+        return false;
+    }
     if (!QDir().mkpath(m_autostartDirectory)) {
         error = u"Could not create the autostart folder %1"_s.arg(m_autostartDirectory);
         return false;
     }
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the entry and renamed over it: an entry that is a symbolic link is
+    // replaced by our own file, never written through, wherever the link points.
+    QTemporaryFile file(QDir(m_autostartDirectory).filePath(entryFileName + u".XXXXXX"_s));
+    if (!file.open()) {
         error = u"Could not write %1: %2"_s.arg(entryPath(), file.errorString());
         return false;
     }
-    file.write(desktopEntry(m_executablePath).toUtf8());
-    if (!file.commit()) {
+    const QByteArray content = desktopEntry(m_executablePath).toUtf8();
+    const bool written = file.write(content) == content.size() && file.flush()
+        && ::fsync(file.handle()) == 0
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!written) {
         error = u"Could not write %1: %2"_s.arg(entryPath(), file.errorString());
         return false;
     }
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+            QFile::encodeName(entryPath()).constData())
+        != 0) {
+        error = u"Could not write %1: %2"_s.arg(
+            entryPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }
 
 bool AutostartLoginItem::unregisterItem(QString &error)
 {
+    // A link is removed itself, never what it points to.
     QFile file(entryPath());
-    if (!file.exists())
+    if (!QFileInfo(file).isSymLink() && !file.exists())
         return true;
     if (!file.remove()) {
         error = u"Could not remove %1: %2"_s.arg(entryPath(), file.errorString());

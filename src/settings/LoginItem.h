@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the login-item service reports for the application.
 enum class LoginItemStatus { NotRegistered, Enabled, RequiresApproval, NotFound };
 
@@ -38,6 +40,10 @@ public:
     [[nodiscard]] static QString desktopEntry(const QString &executablePath);
     // One argument of an Exec key, quoted and then escaped as a string value.
     [[nodiscard]] static QString execArgument(const QString &argument);
+    // Why an entry naming `path` would not start the application, or none when it would: an
+    // unknown or relative path, one that is not valid in the file system's encoding, or one
+    // with a control character a desktop entry cannot hold.
+    [[nodiscard]] static std::optional<QString> unusableExecutablePath(const QString &path);
 
 private:
     QString m_executablePath;

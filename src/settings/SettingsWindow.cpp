@@ -90,6 +90,9 @@ SettingsWindow *openSettingsWindow()
             window->move(frame.topLeft());
         }
     }
+    // show() leaves a minimised window as it is, unmapped under a window manager.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,6 +1,7 @@
 #include "settings/UpdateCardView.h"
 
 #include "settings/ContinuousRoundedRect.h"
+#include "settings/ElidedLabel.h"
 #include "settings/HoverHighlight.h"
 #include "settings/SoftButtonStyle.h"
 #include "settings/StatusGlyphs.h"
@@ -66,7 +67,7 @@ UpdateCardView::UpdateCardView(QWidget *parent)
     , m_divider(new QWidget(this))
     , m_actionRow(new QWidget(this))
     , m_button(new QPushButton(m_actionRow))
-    , m_version(new QLabel(m_actionRow))
+    , m_version(new ElidedLabel(m_actionRow))
 {
     auto *card = new QVBoxLayout(this);
     card->setContentsMargins(0, 0, 0, 0);
@@ -97,8 +98,8 @@ UpdateCardView::UpdateCardView(QWidget *parent)
     action->setContentsMargins(padding, padding, padding, padding);
     action->setSpacing(0);
     SoftButtonStyle::apply(m_button);
-    hoverHighlight(m_button);
-    action->addWidget(m_button, 0, Qt::AlignVCenter);
+    // The highlight wraps the button with its disabled state: "Checking…" shows the hand too.
+    action->addWidget(hoverHighlightArea(m_button), 0, Qt::AlignVCenter);
     action->addSpacing(12);
     action->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     action->addSpacing(12);
@@ -117,7 +118,8 @@ void UpdateCardView::setState(const UpdateChecker::State &state, const QString &
     m_title->setText(m_values.statusTitle);
     m_button->setText(m_values.buttonLabel);
     m_button->setEnabled(!m_values.isChecking);
-    m_version->setText(updateVersionText(state, currentVersion));
+    // The feed's version comes from outside.
+    m_version->setFullText(updateVersionText(state, currentVersion));
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/ElidedLabel.h"
 #include "settings/UpdateCard.h"
 
 #include <QWidget>
@@ -48,7 +49,8 @@ public:
     [[nodiscard]] StatusIconView *statusIcon() const { return m_icon; }
     [[nodiscard]] QLabel *statusTitle() const { return m_title; }
     [[nodiscard]] QPushButton *button() const { return m_button; }
-    [[nodiscard]] QLabel *versionText() const { return m_version; }
+    // The version line, cut with "…" when it does not fit.
+    [[nodiscard]] ElidedLabel *versionText() const { return m_version; }
     [[nodiscard]] QWidget *statusRow() const { return m_statusRow; }
     [[nodiscard]] QWidget *divider() const { return m_divider; }
     [[nodiscard]] QWidget *actionRow() const { return m_actionRow; }
@@ -65,5 +67,5 @@ private:
     QWidget *m_divider;
     QWidget *m_actionRow;
     QPushButton *m_button;
-    QLabel *m_version;
+    ElidedLabel *m_version;
 };

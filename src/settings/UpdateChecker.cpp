@@ -10,27 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int feedTimeoutMs = 60'000;
-
-// Errors that stand for the reply's HTTP status, not for a failed exchange: the status is not
-// examined, the body decides.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = error;
-    return (code >= QNetworkReply::ContentAccessDenied
-               && code <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
-}
 
 bool isWebLink(const QUrl &url)
 {
@@ -113,22 +97,20 @@ UpdateCheck *UpdateChecker::check()
     QNetworkRequest request(m_feedUrl);
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(feedTimeoutMs);
-    QNetworkReply *reply = platform::sharedNetworkAccessManager().get(request);
-
-    auto *check = new UpdateCheck(reply, this);
-    connect(reply, &QNetworkReply::finished, this, [this, check, reply] { finish(check, reply); });
+    auto *check = new UpdateCheck(request, m_limits, this);
+    connect(&check->m_get, &platform::BoundedGet::finished, this, [this, check] { finish(check); });
     return check;
 }
 
-void UpdateChecker::finish(UpdateCheck *check, QNetworkReply *reply)
+void UpdateChecker::finish(UpdateCheck *check)
 {
+    // The status is not examined: a body that decodes is the feed.
     QString error;
     std::optional<Release> release;
-    if (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()))
-        error = reply->errorString();
+    if (!check->m_get.isAnswered())
+        error = check->m_get.errorString();
     else
-        release = Release::decode(reply->readAll(), &error);
+        release = Release::decode(check->m_get.body(), &error);
 
     if (release) {
         setState(isNewer(release->version, currentVersion()) ? State::available(*release)
@@ -158,18 +140,16 @@ QString UpdateChecker::currentVersion()
     return ApplicationVersion::shortVersion().value_or(u"0"_s);
 }
 
-UpdateCheck::UpdateCheck(QNetworkReply *reply, UpdateChecker *checker)
+UpdateCheck::UpdateCheck(
+    const QNetworkRequest &request, platform::TransferLimits limits, UpdateChecker *checker)
     : QObject(checker)
-    , m_reply(reply)
+    , m_get(request, limits) // the exchange ends with its check, also when the checker goes first
 {
-    // The exchange ends with its check, also when the checker goes away first.
-    reply->setParent(this);
 }
 
 void UpdateCheck::cancel()
 {
-    if (m_reply->isRunning())
-        m_reply->abort();
+    m_get.abort();
 }
 
 void logUpdateCheckFailure(const QString &description)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Network.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,6 @@
 
 #include <optional>
 
-class QNetworkReply;
 class UpdateCheck;
 
 // Asks the release feed whether a newer version than the running one exists. Checks are not
@@ -60,6 +61,10 @@ public:
         std::optional<Release> m_release;
     };
 
+    // The feed is a few hundred bytes; the ceiling is far above that.
+    static constexpr platform::TransferLimits transferLimits { 256 * 1024,
+        std::chrono::seconds(60) };
+
     // Created on first use, reading AppInfo::updateFeedURL(); never released.
     [[nodiscard]] static UpdateChecker *shared();
 
@@ -72,6 +77,8 @@ public:
     // Where later checks read the feed; tests point the shared checker at a loopback server.
     [[nodiscard]] const QUrl &feedUrl() const { return m_feedUrl; }
     void setFeedUrl(QUrl feedUrl) { m_feedUrl = std::move(feedUrl); }
+    // What later checks may take; tests give small limits.
+    void setTransferLimits(platform::TransferLimits limits) { m_limits = limits; }
 
     // Starts a check on the GUI thread and returns at once. The returned handle belongs to the
     // checker: it reports the end of this check and lets its caller cancel it (a cancelled
@@ -88,10 +95,11 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void finish(UpdateCheck *check, QNetworkReply *reply);
+    void finish(UpdateCheck *check);
     void setState(State state);
 
     QUrl m_feedUrl;
+    platform::TransferLimits m_limits = transferLimits;
     State m_state;
 };
 
@@ -111,9 +119,10 @@ Q_SIGNALS:
 
 private:
     friend class UpdateChecker;
-    UpdateCheck(QNetworkReply *reply, UpdateChecker *checker);
+    UpdateCheck(
+        const QNetworkRequest &request, platform::TransferLimits limits, UpdateChecker *checker);
 
-    QNetworkReply *m_reply;
+    platform::BoundedGet m_get;
 };
 
 // One line on the system log: "Update check failed: " followed by the description.

@@ -1,8 +1,12 @@
 #include "nowplaying/Lyrics.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +29,71 @@ QString fixture(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture");
     return QString::fromUtf8(file.readAll());
+}
+
+// The tag rule written as the regular expression it is, over whole text: the parser's own scan
+// must find exactly what this finds.
+Expected byExpression(const QString &input)
+{
+    QString text = input;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    const QRegularExpression tag(u"\\[(\\d{1,2}):(\\d{1,2})(?:[.:](\\d{1,3}))?\\]"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    const auto number = [](QStringView digits) {
+        int value = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9')
+                return 0;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    Expected lines;
+    QList<double> times;
+    qsizetype lineEnd = -1;
+    qsizetype textStart = 0;
+    const auto flush = [&] {
+        qsizetype end = lineEnd;
+        if (end < text.size() && end > textStart && text[end - 1] == u'\r')
+            --end;
+        qsizetype begin = textStart;
+        while (begin < end && blank(text[begin]))
+            ++begin;
+        while (end > begin && blank(text[end - 1]))
+            --end;
+        for (const double time : std::as_const(times))
+            lines.append({ time, text.sliced(begin, end - begin) });
+        times.clear();
+    };
+    QRegularExpressionMatchIterator matches = tag.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedStart(0) > lineEnd) {
+            flush();
+            const qsizetype feed = text.indexOf(u'\n', match.capturedStart(0));
+            lineEnd = feed < 0 ? text.size() : feed;
+        }
+        double fraction = 0;
+        if (match.capturedStart(3) >= 0) {
+            double scale = 1;
+            for (qsizetype i = 0; i < match.capturedLength(3); ++i)
+                scale *= 10;
+            fraction = number(match.capturedView(3)) / scale;
+        }
+        times.append(double(number(match.capturedView(1))) * 60
+            + double(number(match.capturedView(2))) + fraction);
+        textStart = match.capturedEnd(0);
+    }
+    flush();
+    std::stable_sort(
+        lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return lines;
 }
 
 } // namespace
@@ -144,6 +213,52 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(Expected, expected);
         compareLines(LRCParser::parse(fixture(file)), expected);
+    }
+
+    // Random texts of the characters that matter to a tag, many of them near-misses.
+    void findsWhatTheTagExpressionFinds()
+    {
+        const QStringList pieces { u"["_s, u"]"_s, u":"_s, u"."_s, u"0"_s, u"1"_s, u"5"_s, u"9"_s,
+            u"00"_s, u"[00:"_s, u"[1:2"_s, u"]x"_s, u"\uff11"_s, u"\U0001D7CF"_s,
+            QString(QChar(0xd835)), QString(QChar(0xdfcf)), u"\n"_s, u"\r"_s, u"\r\n"_s, u" "_s,
+            u"\t"_s, u"\u00a0"_s, u"a"_s, u"\u0660"_s };
+        QRandomGenerator random(20240613);
+        for (int round = 0; round < 8000; ++round) {
+            QString text;
+            const int count = int(random.bounded(1, 40));
+            for (int i = 0; i < count; ++i)
+                text += pieces[random.bounded(qsizetype(pieces.size()))];
+            const QList<LyricLine> lines = LRCParser::parse(text);
+            const Expected expected = byExpression(text);
+            QCOMPARE(lines.size(), expected.size());
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                QCOMPARE(lines[i].time(), expected[i].first);
+                QCOMPARE(lines[i].text(), expected[i].second);
+            }
+        }
+    }
+
+    // In time order whatever the order in the text, equal times in text order; long enough for
+    // the parser's sort of many tags.
+    void sortsManyTagsStably()
+    {
+        QString text;
+        Expected expected;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 5000; ++i) {
+            const int centis = int(random.bounded(0, 3000));
+            const QString tag = u"[%1:%2.%3]"_s.arg(centis / 6000)
+                                    .arg(centis / 100 % 60, 2, 10, QChar(u'0'))
+                                    .arg(centis % 100, 2, 10, QChar(u'0'));
+            const int tags = int(random.bounded(1, 3));
+            text += tag.repeated(tags) + QString::number(i) + u'\n';
+            for (int t = 0; t < tags; ++t)
+                expected.append({ centis / 6000 * 60 + centis / 100 % 60 + centis % 100 / 100.0,
+                    QString::number(i) });
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+        compareLines(LRCParser::parse(text), expected);
     }
 
     void freshIdsMakeParsesUnequal()

@@ -1,4 +1,5 @@
 #include "nowplaying/Lyrics.h"
+#include "support/HostileReplies.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QPointer>
@@ -18,6 +19,8 @@ namespace {
 
 // Generous: the machine may be busy with many tests at once.
 constexpr int waitMs = 20000;
+// Small, so that hostile replies end quickly.
+constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
 
 Track song(const QString &title = u"Song"_s, double durationMs = 215999)
 {
@@ -64,14 +67,15 @@ private Q_SLOTS:
     void cleanup()
     {
         LrclibAPI::setBaseAddressForTesting({});
-        LrclibAPI::setTransferTimeoutForTesting({});
+        LrclibAPI::setTransferLimitsForTesting({});
         m_server.reset();
     }
 
     void defaults()
     {
         QCOMPARE(LrclibAPI::baseAddress, u"https://lrclib.net");
-        QCOMPARE(LrclibAPI::transferTimeout, std::chrono::seconds(60));
+        QCOMPARE(LrclibAPI::transferDeadline, std::chrono::seconds(60));
+        QCOMPARE(LrclibAPI::maximumBodyBytes, 1024 * 1024);
     }
 
     void request_data()
@@ -336,7 +340,8 @@ private Q_SLOTS:
 
     void timeout()
     {
-        LrclibAPI::setTransferTimeoutForTesting(std::chrono::milliseconds(300));
+        LrclibAPI::setTransferLimitsForTesting(platform::TransferLimits {
+            LrclibAPI::maximumBodyBytes, std::chrono::milliseconds(300) });
         LoopbackHttpServer::Response silent;
         silent.behaviour = Behaviour::NeverAnswer;
         m_server->setResponse(silent);
@@ -398,31 +403,68 @@ private Q_SLOTS:
 
     void largeReplies()
     {
-        // Several megabytes of lyrics are still lyrics.
-        QByteArray big = "{\"syncedLyrics\":\"";
-        for (int i = 0; i < 100000; ++i)
-            big += "[01:02.03]a line of some fifty characters or thereabouts\\n";
-        big += "\"}";
-        QVERIFY(big.size() > 5'000'000);
-        m_server->setResponse(reply(200, big));
+        // Hundreds of kilobytes of lyrics are still lyrics, up to the ceiling.
+        const QByteArray line = "[01:02.03]a line of some fifty characters or thereabouts\\n";
+        const QByteArray head = "{\"syncedLyrics\":\"";
+        const QByteArray tail = "\"}";
+        const qsizetype lineCount
+            = (LrclibAPI::maximumBodyBytes - head.size() - tail.size()) / line.size();
+        // Blanks after the document are still JSON.
+        const QByteArray whole = head + line.repeated(lineCount) + tail;
+        m_server->setResponse(reply(200, whole.leftJustified(LrclibAPI::maximumBodyBytes, ' ')));
         State state;
         fetchInto(song(), state);
         QCOMPARE(state.kind(), Kind::Loaded);
-        QCOMPARE(state.lines().size(), 100000);
+        QCOMPARE(state.lines().size(), lineCount);
 
-        m_server->setResponse(reply(200, QByteArray(6'000'000, 'x')));
-        fetchInto(song(), state);
-        QCOMPARE(state.kind(), Kind::Failed);
-
-        // Far beyond any lyrics: not buffered to the end.
+        // A byte more is not read.
         m_server->setResponse(
-            reply(200, "{\"plainLyrics\":\"" + QByteArray(20'000'000, 'x') + "\"}"));
+            reply(200, whole.leftJustified(LrclibAPI::maximumBodyBytes + 1, ' ')));
         fetchInto(song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
 
         m_server->setResponse(reply(200, R"({"plainLyrics":"small"})"));
         fetchInto(song(), state);
         QCOMPARE(state, State::plain(u"small"_s));
+    }
+
+    void hostileReplies_data()
+    {
+        QTest::addColumn<LoopbackHttpServer::Response>("response");
+        for (const HostileReply &row : ::hostileReplies(
+                 limits.maximumBodyBytes, limits.deadline, R"({"plainLyrics":"words"})"))
+            QTest::newRow(row.name) << row.response;
+    }
+
+    // Each ends failed, soon, without the whole body in memory; the next fetch works.
+    void hostileReplies()
+    {
+        QFETCH(LoopbackHttpServer::Response, response);
+        LrclibAPI::setTransferLimitsForTesting(limits);
+        m_server->setResponse(response);
+        State state;
+        fetchInto(song(), state);
+        QCOMPARE(state.kind(), Kind::Failed);
+
+        m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
+        fetchInto(song(u"Next"_s), state);
+        QCOMPARE(state, State::plain(u"next"_s));
+    }
+
+    void anyStatusButNotFoundReadsTheBody_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : statusesWithBody())
+            QTest::addRow("%d", status) << status;
+    }
+
+    void anyStatusButNotFoundReadsTheBody()
+    {
+        QFETCH(int, status);
+        m_server->setResponse(reply(status, R"({"plainLyrics":"words"})"));
+        State state;
+        fetchInto(song(), state);
+        QCOMPARE(state, status == 404 ? State::notFound() : State::plain(u"words"_s));
     }
 
     void concurrentFetches()

@@ -1,12 +1,15 @@
 #include "overlay/ArtworkLoader.h"
 #include "platform/Network.h"
+#include "support/HostileReplies.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -27,10 +30,61 @@ QByteArray encoded(QColor colour, const char *format, QSize size = { 64, 48 })
     return bytes;
 }
 
+// Small, so that hostile replies end quickly.
+constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
+
+QImage filled(QColor colour, QSize size = { 64, 48 })
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 bool near(QColor a, QColor b)
 {
     return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6
         && qAbs(a.blue() - b.blue()) <= 6;
+}
+
+// One red pixel; Qt writes no GIF.
+QByteArray smallGif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                      "\xff\x00\x00\x00\x00\x00"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                      "\x02\x02\x44\x01\x00;",
+        35);
+}
+
+// A gzip member of `data`, as an .svgz file is.
+QByteArray gzipped(const QByteArray &data)
+{
+    // qCompress gives a length, a zlib header, the deflate stream and a checksum.
+    const QByteArray zlib = qCompress(data, 9);
+    const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int i = 0; i < 8; ++i)
+            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    crc ^= 0xffffffffu;
+    const auto le32 = [](quint32 v) {
+        QByteArray out(4, 0);
+        for (int i = 0; i < 4; ++i)
+            out[i] = char(v >> (8 * i));
+        return out;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10) + deflate + le32(crc)
+        + le32(quint32(data.size()));
+}
+
+// An SVG that shows the image file at `path` over its whole area.
+QByteArray svgShowing(const QString &path)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"64\" height=\"48\"><image width=\"64\" height=\"48\" xlink:href=\""
+        + path.toUtf8() + "\"/></svg>";
 }
 
 qsizetype repliesInFlight()
@@ -123,6 +177,147 @@ private Q_SLOTS:
         const LoopbackHttpServer::Request &request = m_server->requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.target, QByteArray("/cover"));
+    }
+
+    void anyStatusWithAnImageShowsIt_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : statusesWithBody())
+            QTest::addRow("%d", status) << status;
+    }
+
+    // A body that decodes is the cover, whatever the status.
+    void anyStatusWithAnImageShowsIt()
+    {
+        QFETCH(int, status);
+        m_routes["/cover"] = { status, "text/html", encoded(Qt::green, "PNG", { 30, 20 }) };
+        ArtworkLoader loader;
+        QSignalSpy changed(&loader, &ArtworkLoader::imageChanged);
+        loader.load(link("/cover"));
+        QVERIFY(changed.wait(15000));
+        QCOMPARE(loader.image().size(), QSize(30, 20));
+    }
+
+    void decodesRasterCoversOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // invalid: no cover
+
+        QTest::newRow("png") << encoded(Qt::red, "PNG") << QSize(64, 48);
+        QTest::newRow("jpeg") << encoded(Qt::red, "JPEG") << QSize(64, 48);
+        if (QImageReader::supportedImageFormats().contains("gif"))
+            QTest::newRow("gif") << smallGif() << QSize(1, 1);
+        if (QImageReader::supportedImageFormats().contains("webp"))
+            QTest::newRow("webp") << encoded(Qt::red, "WEBP") << QSize(64, 48);
+        QTest::newRow("largest side") << encoded(Qt::red, "PNG", { ArtworkLoader::maximumSide, 2 })
+                                      << QSize(ArtworkLoader::maximumSide, 2);
+
+        const QByteArray svg
+            = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
+              "height=\"48\"><rect width=\"64\" height=\"48\" fill=\"red\"/></svg>";
+        QTest::newRow("svg") << svg << QSize();
+        QTest::newRow("svgz") << gzipped(svg) << QSize();
+        QTest::newRow("bmp") << encoded(Qt::red, "BMP") << QSize();
+        QTest::newRow("ppm") << encoded(Qt::red, "PPM") << QSize();
+        QTest::newRow("xpm") << encoded(Qt::red, "XPM") << QSize();
+        QTest::newRow("png after other bytes") << " " + encoded(Qt::red, "PNG") << QSize();
+        QTest::newRow("jpeg behind a png signature")
+            << "\x89PNG\r\n\x1a\n" + encoded(Qt::red, "JPEG") << QSize();
+        QTest::newRow("side too long")
+            << encoded(Qt::red, "PNG", { ArtworkLoader::maximumSide + 1, 1 }) << QSize();
+        QTest::newRow("nothing") << QByteArray() << QSize();
+    }
+
+    void decodesRasterCoversOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const QImage image = ArtworkLoader::decodeCover(bytes);
+        QCOMPARE(image.size(), size.isValid() ? size : QSize(0, 0));
+        if (size.isValid())
+            QVERIFY(near(image.pixelColor(0, 0), Qt::red));
+    }
+
+    // Such an SVG would show the named file from this machine, or block on a FIFO; an svgz may
+    // inflate to gigabytes. None is read at all.
+    void coversThatReferToFilesAreNotShown_data()
+    {
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("svg") << false;
+        QTest::newRow("svgz") << true;
+    }
+
+    void coversThatReferToFilesAreNotShown()
+    {
+        QFETCH(bool, compressed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString local = dir.filePath(u"local.png"_s);
+        QVERIFY(filled(Qt::yellow).save(local, "PNG"));
+        const QByteArray svg = svgShowing(local);
+        // The plugin would read it.
+        QVERIFY(near(QImage::fromData(svg).pixelColor(32, 24), Qt::yellow));
+
+        m_routes["/cover.svg"] = { 200, "image/svg+xml", compressed ? gzipped(svg) : svg };
+        ArtworkLoader loader;
+        QSignalSpy changed(&loader, &ArtworkLoader::imageChanged);
+        loader.load(link("/red.png"));
+        QVERIFY(changed.wait(15000));
+        FinishedDownloads finished;
+        loader.load(link("/cover.svg"));
+        QVERIFY(finished.waitFor(link("/cover.svg")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(near(loader.image().pixelColor(1, 1), Qt::red));
+    }
+
+    void hostileRepliesLeaveTheCover_data()
+    {
+        QTest::addColumn<LoopbackHttpServer::Response>("response");
+        for (const HostileReply &row :
+            hostileReplies(limits.maximumBodyBytes, limits.deadline, encoded(Qt::green, "PNG")))
+            QTest::newRow(row.name) << row.response;
+    }
+
+    // Each ends soon, without the whole body in memory, and changes nothing.
+    void hostileRepliesLeaveTheCover()
+    {
+        QFETCH(LoopbackHttpServer::Response, response);
+        ArtworkLoader loader(limits);
+        QSignalSpy changed(&loader, &ArtworkLoader::imageChanged);
+        loader.load(link("/red.png"));
+        QVERIFY(changed.wait(15000));
+
+        m_routes["/hostile"] = response;
+        FinishedDownloads finished;
+        loader.load(link("/hostile"));
+        QVERIFY(finished.waitFor(link("/hostile")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(near(loader.image().pixelColor(1, 1), Qt::red));
+
+        loader.load(link("/blue.jpg"));
+        QVERIFY(changed.wait(15000));
+        QVERIFY(near(loader.image().pixelColor(1, 1), Qt::blue));
+    }
+
+    // Its cover would come too late to be shown.
+    void newerTrackAbortsTheRunningDownload()
+    {
+        m_routes["/silent"] = { .behaviour = LoopbackHttpServer::Behaviour::NeverAnswer };
+        ArtworkLoader loader;
+        QSignalSpy changed(&loader, &ArtworkLoader::imageChanged);
+        QSignalSpy received(m_server, &LoopbackHttpServer::requestReceived);
+        FinishedDownloads finished;
+        loader.load(link("/silent"));
+        QVERIFY(received.wait(15000));
+        loader.load(link("/blue.jpg"));
+        QVERIFY(finished.waitFor(link("/silent")));
+        QVERIFY(changed.wait(15000));
+        QVERIFY(near(loader.image().pixelColor(1, 1), Qt::blue));
+
+        loader.load(link("/silent"));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 15000);
+        loader.load(std::nullopt);
+        QVERIFY(finished.waitFor(link("/silent")));
     }
 
     void failedDownloadKeepsThePreviousCover_data()

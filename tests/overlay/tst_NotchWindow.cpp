@@ -4,12 +4,18 @@
 #include "overlay/NotchWindow.h"
 #include "platform/CompositorWatch.h"
 #include "support/FakeDesktop.h"
+#include "support/StackingClient.h"
 #include "support/TestImages.h"
 #include "support/X11TestClient.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+using namespace Qt::StringLiterals;
 
 // The overlay on a real X server, above a red window of another client. Built twice: once for a
 // server without a compositor, once for one with xcompmgr (QUILLHAVEN_WITH_COMPOSITOR).
@@ -28,6 +34,10 @@ private Q_SLOTS:
     void clicksInTheZoneReachTheOverlayOnceInteractive();
     void neverTakesFocusAndTakesTheFirstClick();
     void staysAboveWindowsThatComeLater();
+    void leavesAboveAWindowThatKeepsComingBack();
+    void popupsStayAboveThePill();
+    void hoverFollowsWarps_data();
+    void hoverFollowsWarps();
     void desktopAroundThePillStaysVisible();
     void followsTheCompositorComingAndGoing();
 
@@ -209,6 +219,110 @@ void tst_NotchWindow::staysAboveWindowsThatComeLater()
     m_client.raiseWindow(m_below);
     QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
     m_client.destroyWindow(later);
+}
+
+void tst_NotchWindow::leavesAboveAWindowThatKeepsComingBack()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    StackingClient other;
+    QVERIFY(other.isValid());
+    QSignalSpy leftAbove(&m_window->stackingWatch(), &platform::StackingWatch::leftAbove);
+    QElapsedTimer fight;
+    fight.start();
+    const xcb_window_t keeper = other.createSelfRaisingWindow(QRect(400, 0, 480, 100), 0x0000ff);
+
+    // A few raises each, spaced by the limit, and then the pill lets it be.
+    QTRY_COMPARE_WITH_TIMEOUT(leftAbove.size(), 1, 10000);
+    QCOMPARE(leftAbove.first().first().toUInt(), keeper);
+    const platform::RaiseLimiter::Limits limits;
+    QVERIFY(fight.elapsed() >= (limits.strikes - 1) * limits.minInterval.count());
+    other.sync();
+    qInfo("%d raises of the other window, %d ConfigureNotify on the root", other.selfRaises(),
+        other.configureNotifies());
+    QVERIFY(other.selfRaises() <= limits.strikes + 1);
+    QVERIFY(other.configureNotifies() <= 2 * (limits.strikes + 1));
+
+    // Nothing is left in flight on either side.
+    QVERIFY(!m_window->stackingWatch().isRaisePending());
+    QCoreApplication::processEvents();
+    other.sync();
+    const int settled = other.configureNotifies();
+    m_client.sync();
+    QCoreApplication::processEvents();
+    other.sync();
+    QCOMPARE(other.configureNotifies(), settled);
+    QCOMPARE(m_client.stackingOrder().constLast(), keeper);
+
+    // An ordinary window that maps later is still put below the pill.
+    const xcb_window_t later = m_client.createWindow(QRect(0, 0, 1280, 800), 0x00ff00);
+    auto pillAboveLater = [&] {
+        const QList<xcb_window_t> order = m_client.stackingOrder();
+        return order.indexOf(overlayId()) > order.indexOf(later);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pillAboveLater(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), keeper, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->stackingWatch().isRaisePending(), 10000);
+    QVERIFY(pillAboveLater());
+    QCOMPARE(leftAbove.size(), 1);
+    m_client.destroyWindow(later);
+    other.destroySelfRaisingWindow();
+}
+
+void tst_NotchWindow::popupsStayAboveThePill()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
+    QMenu menu;
+    menu.addAction(u"Open Settings"_s);
+    menu.popup(QPoint(560, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const auto menuId = xcb_window_t(menu.winId());
+    QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), menuId, 10000);
+
+    // A window that maps meanwhile brings the pill back up, under the menu still.
+    const xcb_window_t later = m_client.createWindow(QRect(0, 0, 1280, 800), 0x00ff00);
+    auto menuThenPill = [&] {
+        const QList<xcb_window_t> order = m_client.stackingOrder();
+        return order.size() >= 2 && order.constLast() == menuId
+            && order.at(order.size() - 2) == overlayId();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(menuThenPill(), 10000);
+    menu.close();
+    m_client.destroyWindow(later);
+}
+
+void tst_NotchWindow::hoverFollowsWarps_data()
+{
+    // Steps: m (XTEST move) or w (warp) to a place, then whether the pointer is inside.
+    //   pill: the pill's middle; far: away from the window; window: in the window, off the zone
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("warped out of the window") << QStringList { u"m pill +"_s, u"w far -"_s };
+    QTest::newRow("warped off the zone, in the window")
+        << QStringList { u"m pill +"_s, u"w window -"_s };
+    QTest::newRow("warped in") << QStringList { u"m far -"_s, u"w pill +"_s };
+    QTest::newRow("moved back onto the last place seen")
+        << QStringList { u"m far -"_s, u"w pill +"_s, u"m far -"_s };
+    QTest::newRow("warps alone") << QStringList { u"w pill +"_s, u"w far -"_s, u"w pill +"_s,
+        u"w window -"_s };
+}
+
+void tst_NotchWindow::hoverFollowsWarps()
+{
+    QFETCH(QStringList, steps);
+    const QPoint pill = pillOnScreen().center().toPoint();
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(u' ');
+        const QPoint place = parts.at(1) == u"pill"_s ? pill
+            : parts.at(1) == u"far"_s                 ? QPoint(5, 795)
+                                                      : QPoint(330, 300);
+        if (parts.at(0) == u"w"_s)
+            m_client.warpPointer(place);
+        else
+            m_client.movePointer(place);
+        const bool inside = parts.at(2) == u"+"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->rootView().hoverMonitor().isInside(), inside, 10000);
+        // Hovered, the window takes the clicks; else they pass through.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->ignoresMouseEvents(), !inside, 10000);
+    }
 }
 
 void tst_NotchWindow::desktopAroundThePillStaysVisible()

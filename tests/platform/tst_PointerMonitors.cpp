@@ -6,7 +6,7 @@
 #include <QRasterWindow>
 #include <QTest>
 
-// The real monitors on the test's X server, driven by another client through XTEST.
+// The real monitors on the test's X server, driven by another client through XTEST and warps.
 class tst_PointerMonitors final : public QObject
 {
     Q_OBJECT
@@ -17,7 +17,9 @@ private Q_SLOTS:
 
     void globalWakesOnMovesAndRestsAgain();
     void globalIgnoresDrags();
+    void globalAnswersEveryWake();
     void localHearsPlainMovesOverOwnWindows();
+    void localHearsThePointerWarpedInAndOut();
     void hoverFlipsOncePerCrossing();
 
 private:
@@ -68,6 +70,21 @@ void tst_PointerMonitors::globalIgnoresDrags()
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
 }
 
+void tst_PointerMonitors::globalAnswersEveryWake()
+{
+    int calls = 0;
+    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    m_client.movePointer(QPoint(100, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
+
+    // A warp wakes nothing; the next move, back onto the last position seen, still counts.
+    m_client.warpPointer(QPoint(640, 10));
+    const int afterWarp = calls;
+    m_client.movePointer(QPoint(100, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(calls > afterWarp, 10000);
+}
+
 void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
 {
     QRasterWindow window;
@@ -108,6 +125,23 @@ void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
     m_client.releaseButton();
     QTRY_COMPARE_WITH_TIMEOUT(seen.releases, 1, 10000);
     QCOMPARE(calls, before);
+}
+
+void tst_PointerMonitors::localHearsThePointerWarpedInAndOut()
+{
+    QRasterWindow window;
+    window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window.setGeometry(0, 0, 200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int calls = 0;
+    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    m_client.warpPointer(QPoint(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
+    const int inside = calls;
+    m_client.warpPointer(QPoint(600, 600));
+    QTRY_VERIFY_WITH_TIMEOUT(calls > inside, 10000);
 }
 
 void tst_PointerMonitors::hoverFlipsOncePerCrossing()

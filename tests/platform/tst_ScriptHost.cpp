@@ -5,6 +5,8 @@
 #include <QDBusObjectPath>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -85,10 +87,13 @@ private Q_SLOTS:
             << unknownStatus << u"Buffering"_s << qint64(0)
             << reply({ u"Song"_s, u"Band"_s, u"LP"_s, u"0"_s, QString(), u"0"_s, u"stopped"_s });
 
-        QTest::newRow("separator inside a title is sent as is")
-            << meta({ u"A\u001FB"_s, { u"Band"_s }, u"LP"_s, 1000 }) << u"Playing"_s << qint64(0)
-            << reply({ u"A"_s, u"B"_s, u"Band"_s, u"LP"_s, u"1000"_s, QString(), u"0"_s,
-                   u"playing"_s });
+        // Else every later field would shift by one.
+        QTest::newRow("separators inside values become blanks")
+            << meta({ u"A\u001FB\u001F"_s, { u"\u001FBand"_s }, u"L\u001FP"_s, 1000,
+                   u"https://i.scdn.co/image/a\u001Fb"_s })
+            << u"Playing"_s << qint64(0)
+            << reply({ u"A B "_s, u" Band"_s, u"L P"_s, u"1000"_s, u"https://i.scdn.co/image/a b"_s,
+                   u"0"_s, u"playing"_s });
 
         QTest::newRow("no metadata: no current track")
             << QVariantMap() << u"Stopped"_s << qint64(0) << QString();
@@ -112,6 +117,50 @@ private Q_SLOTS:
         const platform::ScriptResult result = platform::runScript(readOut);
         QCOMPARE(result.error, std::nullopt);
         QCOMPARE(result.text, std::optional(expected));
+    }
+
+    void oddNumbersFromThePlayer_data()
+    {
+        QTest::addColumn<QVariant>("length");
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<QString>("lengthField");
+        QTest::addColumn<QString>("positionField");
+
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        // Not a number: as a field that does not parse, 0.
+        QTest::newRow("NaN") << QVariant(nan) << QVariant(nan) << u"0"_s << u"0"_s;
+        QTest::newRow("infinite") << QVariant(inf) << QVariant(-inf) << u"0"_s << u"0"_s;
+        // Beyond 64 bits: held at the ends of the range.
+        QTest::newRow("huge") << QVariant(1e300) << QVariant(-1e300) << u"9223372036854775"_s
+                              << u"-9223372036854.775808"_s;
+        QTest::newRow("just past 2^63") << QVariant(9223372036854775808.0) << QVariant(9.3e18)
+                                        << u"9223372036854775"_s << u"9223372036854.775807"_s;
+        QTest::newRow("doubles in range")
+            << QVariant(215000999.5) << QVariant(12500000.9) << u"215000"_s << u"12.5"_s;
+    }
+
+    // A player may send doubles where the interface has integers.
+    void oddNumbersFromThePlayer()
+    {
+        QFETCH(QVariant, length);
+        QFETCH(QVariant, position);
+        QFETCH(QString, lengthField);
+        QFETCH(QString, positionField);
+
+        QVERIFY(m_player->launch());
+        QVariantMap metadata
+            = FakeSpotifyPlayer::metadataFor({ u"Song"_s, { u"Band"_s }, u"LP"_s });
+        metadata.insert(u"mpris:length"_s, length);
+        m_player->setMetadata(metadata);
+        m_player->setPlaybackStatus(u"Playing"_s);
+        m_player->setPositionValue(position);
+
+        const platform::ScriptResult result = platform::runScript(readOut);
+        QCOMPARE(result.error, std::nullopt);
+        QCOMPARE(result.text,
+            std::optional(reply({ u"Song"_s, u"Band"_s, u"LP"_s, lengthField, QString(),
+                positionField, u"playing"_s })));
     }
 
     void readOutWithoutPlayerIsEmpty()

@@ -136,6 +136,55 @@ private Q_SLOTS:
         QVERIFY(saveForPeople(view->grab().toImage(), u"general-available.png"_s));
     }
 
+    void feedVersionIsPlainTextOnOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QString>("shown"); // all of it, before any cut
+        QTest::newRow("markup")
+            << QByteArray("<img src='/etc/hosts'><b>2</b><span "
+                          "style='font-size:90px'>big</span>")
+            << u"<img src='/etc/hosts'><b>2</b><span style='font-size:90px'>big</span>"_s;
+        QTest::newRow("line breaks") << QByteArray("2\\n\\n\\n3\\r\\u2028") << u"2   3  "_s;
+        QTest::newRow("very long") << QByteArray(300, '9') << QString(300, u'9');
+    }
+
+    // The feed's version comes from outside: never rich text, never more than one line, and cut
+    // with "…" where it does not fit; the tab keeps its size.
+    void feedVersionIsPlainTextOnOneLine()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QString, shown);
+        m_server->setResponse(feed(version));
+        auto view = makeView();
+        view->show();
+        UpdateCardView *card = view->updateCard();
+        const int height = view->sizeHint().height();
+        const int labelHeight = card->versionText()->height();
+        QTRY_COMPARE_WITH_TIMEOUT(m_checker->state().kind(), Kind::Available, 20000);
+
+        ElidedLabel *label = card->versionText();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->fullText(), u"ver-1.2  \u2192  ver-"_s + shown);
+        // However long, it asks for no more room than the ellipsis.
+        QCOMPARE(label->minimumSizeHint().width(),
+            label->fontMetrics().horizontalAdvance(u"…"_s) + label->contentsMargins().left()
+                + label->contentsMargins().right());
+        QCOMPARE(view->sizeHint().height(), height);
+        QCOMPARE(card->width(), view->width() - 40);
+        QCOMPARE(label->height(), labelHeight);
+        QCOMPARE(label->geometry().right(), card->width() - 12 - 1);
+        QVERIFY(label->x() > card->button()->geometry().right());
+        const QString text = label->text();
+        QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());
+        if (text != label->fullText()) {
+            QVERIFY(text.endsWith(u"…"_s));
+            QVERIFY(label->fullText().startsWith(text.chopped(1)));
+        }
+        QVERIFY(saveForPeople(view->grab().toImage(),
+            u"general-version-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()))
+                .replace(u' ', u'-')));
+    }
+
     void hidingCancelsTheCheckAndShowingStartsANewOne()
     {
         m_server->setResponse(silence());
@@ -231,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(card->statusTitle()->x(), 12 + 20 + 10);
         QCOMPARE(card->statusTitle()->font().pixelSize(), 16);
         QCOMPARE(card->statusTitle()->font().weight(), QFont::Bold);
-        QCOMPARE(card->button()->x(), 12);
+        QCOMPARE(card->button()->mapTo(card->actionRow(), QPoint()).x(), 12);
         QCOMPARE(card->actionRow()->height(), card->button()->height() + 24);
         QCOMPARE(card->versionText()->geometry().right(), card->width() - 12 - 1);
         QCOMPARE(card->versionText()->font().pixelSize(), 14);

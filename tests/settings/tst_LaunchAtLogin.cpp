@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,6 +176,78 @@ private Q_SLOTS:
         toggle.setLaunchAtLoginValue(true);
         QCOMPARE(item.status(), LoginItemStatus::Enabled);
         QVERIFY(toggle.launchAtLogin());
+    }
+
+    void unusablePathIsAFailedRegistration_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::newRow("unknown") << QString();
+        QTest::newRow("relative") << u"bin/quillhaven"_s;
+        // What the file system's name decodes to when it is not valid UTF-8.
+        QTest::newRow("not valid UTF-8") << QFile::decodeName("/opt/caf\xe9/quillhaven");
+        QTest::newRow("control character") << u"/opt/a\u0001b/quillhaven"_s;
+    }
+
+    // The desktop would run nothing, or another file: the toggle goes back off with a log line.
+    void unusablePathIsAFailedRegistration()
+    {
+        QFETCH(QString, executable);
+        AutostartLoginItem item(executable, autostartDir());
+        LaunchAtLogin toggle(item);
+        toggle.setLaunchAtLoginValue(true);
+        QVERIFY(!toggle.launchAtLogin());
+        QCOMPARE(item.status(), LoginItemStatus::NotRegistered);
+        QVERIFY(!QFileInfo::exists(item.entryPath()));
+        QCOMPARE(m_log.size(), 1);
+        QVERIFY2(m_log.first().startsWith(u"Launch-at-login error: The application's "_s),
+            qPrintable(m_log.first()));
+    }
+
+    void symbolicLinkEntryIsReplacedNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file elsewhere") << true;
+        QTest::newRow("dangling link") << false;
+    }
+
+    // Our own entry takes the link's place; what it pointed to stays as it was.
+    void symbolicLinkEntryIsReplacedNeverWrittenThrough()
+    {
+        QFETCH(bool, targetExists);
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath(u"theirs.desktop"_s);
+        const QByteArray theirs = "[Desktop Entry]\nType=Application\nExec=/usr/bin/theirs\n";
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(theirs);
+        }
+        AutostartLoginItem item(u"/usr/bin/quillhaven"_s, autostartDir());
+        QVERIFY(QDir().mkpath(autostartDir()));
+        QVERIFY(QFile::link(target, item.entryPath()));
+        QCOMPARE(item.status(),
+            targetExists ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered);
+
+        QString error;
+        QVERIFY2(item.registerItem(error), qPrintable(error));
+        QVERIFY(!QFileInfo(item.entryPath()).isSymLink());
+        QCOMPARE(readAll(item.entryPath()),
+            AutostartLoginItem::desktopEntry(u"/usr/bin/quillhaven"_s).toUtf8());
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(readAll(target), theirs);
+        QCOMPARE(
+            QDir(autostartDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { u"quillhaven.desktop"_s });
+
+        // A link left in place is removed itself on unregistering, also a dangling one.
+        QVERIFY(QFile::remove(item.entryPath()));
+        QVERIFY(QFile::link(target, item.entryPath()));
+        QVERIFY(item.unregisterItem(error));
+        QVERIFY(!QFileInfo(item.entryPath()).isSymLink());
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        QVERIFY(m_log.isEmpty());
     }
 
     void unwritableFolderFallsBack()

@@ -5,6 +5,7 @@
 #include "settings/ApplicationVersion.h"
 #include "settings/LinkOpener.h"
 #include "settings/UpdateChecker.h"
+#include "support/HostileReplies.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QNetworkAccessManager>
@@ -21,9 +22,14 @@ using namespace Qt::StringLiterals;
 using Kind = UpdateChecker::State::Kind;
 using Behaviour = LoopbackHttpServer::Behaviour;
 
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
+
+// Small, so that hostile replies end quickly.
+constexpr platform::TransferLimits limits { 16 * 1024, std::chrono::milliseconds(400) };
 
 QByteArray feed(const QByteArray &version, const QByteArray &rest = {})
 {
@@ -161,6 +167,56 @@ private Q_SLOTS:
         const auto &request = m_server->requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.target, QByteArray("/latest.json"));
+    }
+
+    void anyStatusWithAFeedIsUsed_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : statusesWithBody())
+            QTest::addRow("%d", status) << status;
+    }
+
+    void anyStatusWithAFeedIsUsed()
+    {
+        QFETCH(int, status);
+        m_server->setResponse(
+            { .status = status, .contentType = "text/html", .body = feed("1.3") });
+        runCheck();
+        QCOMPARE(m_checker->state(), UpdateChecker::State::available(release(u"1.3"_s)));
+        QCOMPARE(m_log, QStringList());
+    }
+
+    void hostileFeeds_data()
+    {
+        QTest::addColumn<LoopbackHttpServer::Response>("response");
+        for (const HostileReply &row :
+            hostileReplies(limits.maximumBodyBytes, limits.deadline, feed("1.3")))
+            QTest::newRow(row.name) << row.response;
+    }
+
+    // Each ends failed, soon, without the whole body in memory, with one log line.
+    void hostileFeeds()
+    {
+        QFETCH(LoopbackHttpServer::Response, response);
+        m_checker->setTransferLimits(limits);
+        m_server->setResponse(response);
+        runCheck();
+        QCOMPARE(m_kinds, (QList<Kind> { Kind::Checking, Kind::Failed }));
+        QCOMPARE(m_log.size(), 1);
+        QVERIFY2(m_log.first().startsWith(u"Update check failed: "_s), qPrintable(m_log.first()));
+    }
+
+    // The link comes from the feed; a line break in it makes no second log line.
+    void feedTextInTheLogStaysOnOneLine()
+    {
+        m_server->setResponse({ .body = R"({"version": "2", "url": "x
+Update check failed: forged"})" });
+        runCheck();
+        QCOMPARE(m_checker->state().kind(), Kind::Failed);
+        QCOMPARE(m_log.size(), 1);
+        QVERIFY2(!m_log.first().contains(u'\n'), qPrintable(m_log.first()));
+        QVERIFY2(m_log.first().endsWith(u"x\\nUpdate check failed: forged"_s),
+            qPrintable(m_log.first()));
     }
 
     void comparesWithTheRunningVersion_data()

@@ -19,6 +19,7 @@ struct FakeSpotifyPlayer::State {
     QVariantMap metadata;
     QString status = u"Stopped"_s;
     qint64 basePositionUs = 0;
+    QVariant positionValue; // sent in place of the position while valid
     QElapsedTimer sinceBase;
     bool advances = false;
     Answer answer = Answer::Normally;
@@ -42,7 +43,7 @@ struct FakeSpotifyPlayer::State {
         return {
             { u"Metadata"_s, metadata },
             { u"PlaybackStatus"_s, status },
-            { u"Position"_s, positionUs() },
+            { u"Position"_s, positionValue.isValid() ? positionValue : QVariant(positionUs()) },
             { u"Rate"_s, 1.0 },
             { u"CanPlay"_s, true },
             { u"CanPause"_s, true },
@@ -214,6 +215,12 @@ void FakeSpotifyPlayer::setPositionUs(qint64 positionUs)
     QMutexLocker lock(&m_state->mutex);
     m_state->basePositionUs = positionUs;
     m_state->sinceBase.start();
+}
+
+void FakeSpotifyPlayer::setPositionValue(const QVariant &value)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->positionValue = value;
 }
 
 void FakeSpotifyPlayer::setPositionAdvances(bool advances)

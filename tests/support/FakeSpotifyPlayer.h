@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
@@ -53,6 +54,9 @@ public:
     void setMetadata(const QVariantMap &metadata); // sent exactly as given; empty: no track
     void setPlaybackStatus(const QString &status); // "Playing", "Paused" or "Stopped"
     void setPositionUs(qint64 positionUs);
+    // Sent as the position exactly as given, of any type, like a player that breaks the
+    // interface's rules; an invalid value goes back to the position above.
+    void setPositionValue(const QVariant &value);
     // While on, the position grows with real time during "Playing", as a real player's does.
     void setPositionAdvances(bool advances);
     void setAnswer(Answer answer);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -184,29 +186,108 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
+namespace {
+
+QByteArray head(const LoopbackHttpServer::Response &response, const QByteArray &framing)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    head += framing;
+    head += "Connection: close\r\n";
+    for (const auto &[key, value] : response.headers)
+        head += key + ": " + value + "\r\n";
+    head += "\r\n";
+    return head;
+}
+
+QByteArray framingHeader(LoopbackHttpServer::Framing framing, qint64 length)
+{
+    using Framing = LoopbackHttpServer::Framing;
+    if (framing == Framing::Chunked)
+        return "Transfer-Encoding: chunked\r\n";
+    if (framing == Framing::ContentLength && length >= 0)
+        return "Content-Length: " + QByteArray::number(length) + "\r\n";
+    return {};
+}
+
+QByteArray framed(LoopbackHttpServer::Framing framing, const QByteArray &piece)
+{
+    if (framing != LoopbackHttpServer::Framing::Chunked)
+        return piece;
+    return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+}
+
+} // namespace
+
 void LoopbackHttpServer::answer(QTcpSocket *socket, const Response &response)
 {
     switch (response.behaviour) {
     case Behaviour::NeverAnswer: return;
     case Behaviour::DropConnection: socket->abort(); return;
+    case Behaviour::Stream: stream(socket, response); return;
+    case Behaviour::Drip: drip(socket, response); return;
     case Behaviour::Respond:
     case Behaviour::TruncateBody: break;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
-    if (!response.contentType.isEmpty())
-        head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Connection: close\r\n";
-    for (const auto &[key, value] : response.headers)
-        head += key + ": " + value + "\r\n";
-    head += "\r\n";
-    socket->write(head);
+    socket->write(head(response, framingHeader(Framing::ContentLength, response.body.size())));
     if (response.behaviour == Behaviour::TruncateBody) {
         socket->write(response.body.left(response.body.size() / 2));
+        m_bodyBytesSent += response.body.size() / 2;
         socket->disconnectFromHost();
         return;
     }
     socket->write(response.body);
+    m_bodyBytesSent += response.body.size();
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::stream(QTcpSocket *socket, const Response &response)
+{
+    socket->write(head(response, framingHeader(response.framing, response.streamBytes)));
+    // About 64 KiB of the repeated body at a time.
+    const QByteArray unit = response.body.isEmpty() ? QByteArray("x") : response.body;
+    const QByteArray piece = unit.repeated(qMax<qsizetype>(1, 65536 / unit.size()));
+    auto sent = std::make_shared<qint64>(0);
+    const auto more = [this, socket, response, piece, sent] {
+        constexpr qint64 ahead = 256 * 1024;
+        while (
+            socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < ahead) {
+            const qint64 left = response.streamBytes < 0
+                ? qint64(piece.size())
+                : qMin<qint64>(piece.size(), response.streamBytes - *sent);
+            if (left <= 0) {
+                if (response.framing == Framing::Chunked)
+                    socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(framed(response.framing, piece.left(left)));
+            *sent += left;
+            m_bodyBytesSent += left;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+void LoopbackHttpServer::drip(QTcpSocket *socket, const Response &response)
+{
+    socket->write(head(response, framingHeader(response.framing, response.body.size())));
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, response, sent] {
+        if (*sent >= response.body.size()) {
+            timer->stop();
+            if (response.framing == Framing::Chunked)
+                socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(framed(response.framing, response.body.mid(*sent, 1)));
+        ++*sent;
+        ++m_bodyBytesSent;
+    });
+    timer->start(response.dripIntervalMs);
 }

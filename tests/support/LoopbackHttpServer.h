@@ -37,6 +37,17 @@ public:
         NeverAnswer, // read the request and keep the connection open, silent
         DropConnection, // close the connection without any answer
         TruncateBody, // announce the whole body, send half of it, then close
+        // `body` repeated up to `streamBytes` in all, or for ever when that is negative, written
+        // as fast as the client takes it, never more than a little ahead of it
+        Stream,
+        Drip, // `body`, one byte every `dripIntervalMs`, then close
+    };
+
+    // How the end of the body is told; Respond and TruncateBody always send a Content-Length.
+    enum class Framing {
+        ContentLength, // the whole length up front (a Stream without an end sends none)
+        Chunked, // Transfer-Encoding: chunked
+        UntilClose, // neither: the body ends with the connection
     };
 
     struct Response {
@@ -46,6 +57,9 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         Behaviour behaviour = Behaviour::Respond;
         int delayMs = 0; // wait this long before answering
+        Framing framing = Framing::ContentLength; // for Stream and Drip
+        qint64 streamBytes = -1; // for Stream
+        int dripIntervalMs = 10; // for Drip
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -64,6 +78,8 @@ public:
     void setResponse(const Response &response); // the same answer to every request
 
     [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
+    // Bytes of bodies handed to the network so far, over all connections.
+    [[nodiscard]] qint64 bodyBytesSent() const { return m_bodyBytesSent; }
     void clearRequests() { m_requests.clear(); }
 
     [[nodiscard]] QSslCertificate certificate() const { return m_certificate; }
@@ -79,11 +95,14 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Response &response);
+    void stream(QTcpSocket *socket, const Response &response);
+    void drip(QTcpSocket *socket, const Response &response);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;
     Handler m_handler;
     QList<Request> m_requests;
+    qint64 m_bodyBytesSent = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };

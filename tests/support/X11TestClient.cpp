@@ -1,6 +1,7 @@
 #include "support/X11TestClient.h"
 
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -102,6 +103,13 @@ void X11TestClient::movePointerBy(QPoint delta)
     sync();
 }
 
+void X11TestClient::warpPointer(QPoint position)
+{
+    xcb_warp_pointer(
+        m_connection, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(position.x()), int16_t(position.y()));
+    sync();
+}
+
 QPoint X11TestClient::pointerPosition()
 {
     Freed reply(
@@ -191,6 +199,110 @@ QImage X11TestClient::grab(const QRect &rect)
     for (int y = 0; y < rect.height(); ++y)
         std::memcpy(image.scanLine(y), data + y * stride, size_t(stride));
     return image;
+}
+
+QImage X11TestClient::cursorImage()
+{
+    // The server answers XFixes requests only once the version has been agreed.
+    std::free(xcb_xfixes_query_version_reply(m_connection,
+        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    Freed reply(xcb_xfixes_get_cursor_image_reply(
+        m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    if (!reply)
+        return {};
+    QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    const uint32_t *pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.reply);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), pixels + y * image.width(), size_t(image.width()) * 4);
+    return image;
+}
+
+int X11TestClient::mapState(xcb_window_t window)
+{
+    Freed reply(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply ? int(reply->map_state) : int(XCB_MAP_STATE_UNMAPPED);
+}
+
+xcb_window_t X11TestClient::topLevelOf(xcb_window_t window)
+{
+    while (window != XCB_NONE) {
+        Freed reply(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!reply || reply->parent == m_root || reply->parent == XCB_NONE)
+            return window;
+        window = reply->parent;
+    }
+    return window;
+}
+
+xcb_atom_t X11TestClient::atom(const char *name)
+{
+    Freed reply(xcb_intern_atom_reply(m_connection,
+        xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+QList<quint32> X11TestClient::cardinals(xcb_window_t window, const char *property)
+{
+    Freed reply(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr));
+    QList<quint32> values;
+    if (!reply || reply->format != 32)
+        return values;
+    const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.reply));
+    const int count = xcb_get_property_value_length(reply.reply) / 4;
+    for (int i = 0; i < count; ++i)
+        values.append(data[i]);
+    return values;
+}
+
+bool X11TestClient::windowManagerRuns()
+{
+    const QList<quint32> check = cardinals(m_root, "_NET_SUPPORTING_WM_CHECK");
+    return !check.isEmpty() && cardinals(check.first(), "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
+int X11TestClient::wmState(xcb_window_t window)
+{
+    const QList<quint32> state = cardinals(window, "WM_STATE");
+    return state.isEmpty() ? -1 : int(state.first());
+}
+
+QStringList X11TestClient::netWmState(xcb_window_t window)
+{
+    QStringList names;
+    const QList<quint32> atoms = cardinals(window, "_NET_WM_STATE");
+    for (const quint32 a : atoms) {
+        Freed reply(
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, a), nullptr));
+        if (reply)
+            names.append(QString::fromLatin1(
+                xcb_get_atom_name_name(reply.reply), xcb_get_atom_name_name_length(reply.reply)));
+    }
+    return names;
+}
+
+xcb_window_t X11TestClient::activeWindow()
+{
+    const QList<quint32> active = cardinals(m_root, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? XCB_NONE : active.first();
+}
+
+void X11TestClient::requestIconify(xcb_window_t window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_CHANGE_STATE");
+    event.data.data32[0] = 3; // IconicState
+    xcb_send_event(m_connection, 0, m_root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+    sync();
 }
 
 void X11TestClient::setCompositorSelectionOwned(bool owned)

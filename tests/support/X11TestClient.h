@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -32,6 +33,8 @@ public:
     // Absolute XTEST motion, or a relative one.
     void movePointer(QPoint position);
     void movePointerBy(QPoint delta);
+    // A warp, as a program moves the pointer: no raw motion, only the core crossing events.
+    void warpPointer(QPoint position);
     [[nodiscard]] QPoint pointerPosition();
     void pressButton(int button = 1);
     void releaseButton(int button = 1);
@@ -48,6 +51,21 @@ public:
     [[nodiscard]] QRect boundingShapeExtents(xcb_window_t window);
     // What the screen shows in that rectangle of the root window.
     [[nodiscard]] QImage grab(const QRect &rect);
+    // The pointer's cursor as the server shows it now (XFixes).
+    [[nodiscard]] QImage cursorImage();
+
+    // A window's map state (XCB_MAP_STATE_*), and the root window's child that holds it (its
+    // window manager's frame, or itself).
+    [[nodiscard]] int mapState(xcb_window_t window);
+    [[nodiscard]] xcb_window_t topLevelOf(xcb_window_t window);
+    // Window-manager state: whether one runs, the ICCCM WM_STATE of a window (0 withdrawn,
+    // 1 normal, 3 iconic, -1 none), its _NET_WM_STATE atoms by name, and the active window.
+    [[nodiscard]] bool windowManagerRuns();
+    [[nodiscard]] int wmState(xcb_window_t window);
+    [[nodiscard]] QStringList netWmState(xcb_window_t window);
+    [[nodiscard]] xcb_window_t activeWindow();
+    // Asks the window manager to minimise a window, as its title bar's button does.
+    void requestIconify(xcb_window_t window);
 
     // Pretends to be (or stops pretending to be) the compositing manager of screen 0.
     void setCompositorSelectionOwned(bool owned);
@@ -58,6 +76,8 @@ public:
 
 private:
     void readEvents();
+    [[nodiscard]] xcb_atom_t atom(const char *name);
+    [[nodiscard]] QList<quint32> cardinals(xcb_window_t window, const char *property);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;

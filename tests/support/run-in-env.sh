@@ -3,16 +3,18 @@
 #   --offscreen     Qt's offscreen platform
 #   --x11           a private Xvfb server (one 1280x800 screen)
 #   --compositor    xcompmgr on that server
+#   --window-manager  openbox on that server
 #   --dbus          a private session bus
 # Everything started here is stopped when the test ends.
 set -u
 
-x11=0 dbus=0 compositor=0 offscreen=0
+x11=0 dbus=0 compositor=0 wm=0 offscreen=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --x11) x11=1 ;;
     --dbus) dbus=1 ;;
     --compositor) compositor=1 ;;
+    --window-manager) wm=1 ;;
     --offscreen) offscreen=1 ;;
     --) shift; break ;;
     *) echo "run-in-env: unknown flag $1" >&2; exit 2 ;;
@@ -59,6 +61,18 @@ if [ "$x11" = 1 ]; then
     xcompmgr >"$workdir/xcompmgr.log" 2>&1 &
     pids+=($!)
     # Tests that depend on it wait for the _NET_WM_CM_S0 owner themselves.
+  fi
+  if [ "$wm" = 1 ]; then
+    openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+    pids+=($!)
+    # Ready once it has announced itself on the root window.
+    for _ in $(seq 1 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.05
+    done
+    if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      echo "run-in-env: openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1
+    fi
   fi
 fi
 
