@@ -1,5 +1,6 @@
 // The pill's painting costs: a steady line must repaint nothing, and a change of the line must
 // animate at the display's rate with cheap frames.
+#include "BenchSupport.h"
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
 #include "overlay/NotchRootView.h"
@@ -17,18 +18,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 using namespace Qt::StringLiterals;
+using bench::processCpuSeconds;
+using bench::runFor;
+using bench::waitFor;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Counts paints, and apart from them those of the play-state glyph alone, whose highlight
 // steps a few times a second while the player plays.
@@ -56,29 +52,9 @@ protected:
     }
 };
 
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 bool accepted(FakePlayerProcess &player, const QString &command)
 {
     return player.command(command).startsWith("ok");
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        runFor(2);
-    }
-    return true;
 }
 
 double median(QList<double> values)

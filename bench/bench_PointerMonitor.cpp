@@ -1,4 +1,5 @@
 // The pointer monitor's cost: nothing while the pointer rests, little while it moves.
+#include "BenchSupport.h"
 #include "overlay/HoverMonitor.h"
 
 #include <QCoreApplication>
@@ -14,19 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Run as a child process so that its own cost stays out of the figures: moves the pointer one
 // pixel back and forth through XTEST (raw motion, as a mouse does) at `hz` for `seconds`.
@@ -58,12 +51,12 @@ double measure(int seconds, QProcess *mover)
         mover->start();
         mover->waitForStarted();
     }
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = bench::processCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     if (mover != nullptr)
         mover->waitForFinished();

@@ -3,15 +3,14 @@
 // pointer crossing the pill every second, and a lyrics server that is slow, fails or drops the
 // connection at random. Reports crashes, the application's memory and CPU, and how late each
 // line appeared after the player reached its time.
+#include "BenchSupport.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/X11TestClient.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,13 +18,13 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using bench::nowSec;
+using Usage = bench::ProcessUsage;
 
 namespace {
 
@@ -35,12 +34,6 @@ constexpr qint64 trackLengthMs = 200000;
 constexpr double unreadSec = 2.0;
 // Timestamps of two processes: a line painted this little before its time is not early.
 constexpr double clockSlackSec = 0.002;
-
-double nowSec()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A track's lines: unique texts at known times, 0.6 to 1.4 s apart, in centiseconds as LRC
 // carries them.
@@ -83,35 +76,6 @@ QByteArray coverPng()
     return bytes;
 }
 
-struct Usage {
-    double at = 0;
-    double cpuSec = 0;
-    double residentMiB = 0;
-};
-
-// What /proc says of a process: its user and system time and its resident set.
-std::optional<Usage> usageOf(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray statText = stat.readAll();
-    // The fields after the command's closing parenthesis, from the state (the third) on.
-    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return std::nullopt;
-    Usage usage;
-    usage.at = nowSec();
-    usage.cpuSec
-        = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            usage.residentMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return usage;
-}
-
 double percentile(QList<double> values, double fraction)
 {
     if (values.isEmpty())
@@ -140,8 +104,8 @@ public:
         connect(&m_crossing, &QTimer::timeout, this, &Soak::crossingStep);
         m_server.setHandler(
             [this](const LoopbackHttpServer::Request &request) { return answer(request); });
-        connect(&m_app, &QProcess::readyReadStandardOutput, this, &Soak::readLines);
-        connect(&m_app, &QProcess::finished, this, &Soak::appFinished);
+        connect(&m_app, &bench::AppProcess::lineShown, this, &Soak::shown);
+        connect(&m_app, &bench::AppProcess::ended, this, &Soak::appEnded);
     }
 
     bool start()
@@ -159,13 +123,11 @@ public:
             std::printf("the fake player could not take its bus name\n");
             return false;
         }
-        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app.start(QStringLiteral(SOAK_APP_PATH), { m_server.baseUrl().toString() });
-        if (!m_app.waitForStarted(10000)) {
+        if (!m_app.start(m_server.baseUrl())) {
             std::printf("the application did not start\n");
             return false;
         }
-        m_pid = m_app.processId();
+        m_pid = m_app.pid();
         m_started = nowSec();
         m_clock.start();
         return true;
@@ -248,7 +210,7 @@ private:
 
     void sample(Usage &into, const QString &label)
     {
-        if (const std::optional<Usage> usage = usageOf(m_pid)) {
+        if (const std::optional<Usage> usage = bench::usageOf(m_pid)) {
             into = *usage;
             std::printf("%s: %.1f MiB resident, %.2f%% CPU so far, %lld lines timed\n",
                 qPrintable(label), into.residentMiB, 100 * into.cpuSec / (into.at - m_started),
@@ -335,15 +297,6 @@ private:
         return response;
     }
 
-    void readLines()
-    {
-        while (m_app.canReadLine()) {
-            const QString line = QString::fromUtf8(m_app.readLine()).trimmed();
-            const qsizetype space = line.indexOf(u' ');
-            shown(line.left(space).toLongLong() / 1e6, space < 0 ? QString() : line.mid(space + 1));
-        }
-    }
-
     // Judges a line the pill painted at `at` against where the player truly was then.
     void shown(double at, const QString &text)
     {
@@ -391,35 +344,24 @@ private:
         }
     }
 
-    void appFinished(int exitCode, QProcess::ExitStatus status)
+    void appEnded(int exitCode, QProcess::ExitStatus status)
     {
-        if (m_stopping && status == QProcess::NormalExit && exitCode == 0)
-            return;
         m_crashed = true;
         m_crash = status == QProcess::CrashExit
             ? u"the application died after %1 s"_s.arg(nowSec() - m_started, 0, 'f', 0)
             : u"the application exited with status %1 after %2 s"_s.arg(exitCode).arg(
                 nowSec() - m_started, 0, 'f', 0);
-        if (!m_stopping) {
-            sample(m_last, u"last"_s);
-            finish();
-        }
+        sample(m_last, u"last"_s);
+        finish();
     }
 
     void finish()
     {
         m_clock.stop();
         m_crossing.stop();
-        if (m_app.state() != QProcess::NotRunning) {
-            m_stopping = true;
-            m_app.closeWriteChannel();
-            if (!m_app.waitForFinished(20000)) {
-                m_crashed = true;
-                m_crash = u"the application did not quit when asked"_s;
-                m_app.kill();
-                m_app.waitForFinished(5000);
-            }
-            readLines();
+        if (m_app.isRunning() && !m_app.quit()) {
+            m_crashed = true;
+            m_crash = u"the application did not quit cleanly when asked"_s;
         }
         QCoreApplication::exit(report());
     }
@@ -431,7 +373,7 @@ private:
     LoopbackHttpServer m_server;
     FakeSpotifyPlayer m_player;
     X11TestClient m_hand;
-    QProcess m_app;
+    bench::AppProcess m_app;
     qint64 m_pid = 0;
     QTimer m_clock;
     QTimer m_crossing;
@@ -442,7 +384,6 @@ private:
     int m_elapsed = 0;
     Usage m_early;
     Usage m_last;
-    bool m_stopping = false;
     bool m_crashed = false;
     QString m_crash;
 

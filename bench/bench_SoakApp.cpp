@@ -1,13 +1,17 @@
-// The application as its users start it, in a process of its own so that the soak driver can
-// measure it alone. Two bench-only additions: the lyrics come from the address given as the
-// first argument, and each new line the pill paints is printed as "<microseconds of the
-// monotonic clock> <text>". The end of standard input quits.
+// The application as its users start it, in a process of its own so that a driver (bench_Soak,
+// bench_Desk) can measure it alone. Bench-only additions: the lyrics come from the address given
+// as the first argument; each new line the pill paints is printed as "<microseconds of the
+// monotonic clock> <text>"; a line "paints" on standard input is answered with "paints <frames>
+// <frames of the play-state glyph alone> <device pixels painted>", counted since the start. The
+// end of standard input quits.
 #include "nowplaying/Lyrics.h"
 #include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
+#include "overlay/PillPainter.h"
 #include "overlay/QuillhavenApp.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +21,18 @@
 #include <unistd.h>
 
 namespace {
+
+struct PaintCounts {
+    long long frames = 0;
+    long long glyphFrames = 0;
+    long long pixels = 0;
+} paints;
+
+void printPaints()
+{
+    std::printf("paints %lld %lld %lld\n", paints.frames, paints.glyphFrames, paints.pixels);
+    std::fflush(stdout);
+}
 
 class LineReporter final : public QObject
 {
@@ -29,6 +45,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (event->type() == QEvent::Paint)
+            countPaint(*static_cast<QPaintEvent *>(event));
         if (event->type() == QEvent::Paint && m_view->currentLineText() != m_printed) {
             m_printed = m_view->currentLineText();
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -42,6 +60,19 @@ protected:
     }
 
 private:
+    void countPaint(const QPaintEvent &event)
+    {
+        ++paints.frames;
+        const QRect glyphs
+            = PillPainter::waveformBounds(m_view->width(), m_view->pillFrame().layout)
+                  .toAlignedRect();
+        if (glyphs.contains(event.rect()))
+            ++paints.glyphFrames;
+        const qreal ratio = m_view->devicePixelRatioF();
+        for (const QRect &rect : event.region())
+            paints.pixels += qRound64(rect.width() * ratio) * qRound64(rect.height() * ratio);
+    }
+
     const NotchRootView *m_view;
     QString m_printed;
 };
@@ -63,10 +94,19 @@ void onApplicationCreated()
     QTimer::singleShot(0, qApp, &watchPill);
     auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
     QObject::connect(input, &QSocketNotifier::activated, qApp, [input] {
+        static QByteArray pending;
         char buffer[256];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
             input->setEnabled(false);
             QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, count);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (pending.left(end).trimmed() == "paints")
+                printPaints();
+            pending.remove(0, end + 1);
         }
     });
 }

@@ -47,7 +47,8 @@ void NowPlaying::start()
         assertMainThread();
         tick();
     });
-    m_ticker->start();
+    if (m_isPlaying)
+        m_ticker->start();
 }
 
 void NowPlaying::stop()
@@ -107,6 +108,14 @@ void NowPlaying::setTrack(std::optional<Track> track)
 void NowPlaying::setIsPlaying(bool isPlaying)
 {
     m_isPlaying = isPlaying;
+    // An advance while paused writes nothing, so its timer sleeps then; the first advance after
+    // play resumes still measures from the last read.
+    if (m_ticker && m_ticker->isActive() != isPlaying) {
+        if (isPlaying)
+            m_ticker->start();
+        else
+            m_ticker->stop();
+    }
     Q_EMIT isPlayingChanged();
 }
 

@@ -36,7 +36,8 @@ void playPause();
 
 } // namespace SpotifyBridge
 
-// Follows the player: read once a second, advanced twenty times a second while playing.
+// Follows the player: read once a second, advanced twenty times a second while playing (the
+// advance timer runs only then).
 // Every write of a published property emits its change signal, also when the value is equal.
 class NowPlaying final : public QObject
 {

@@ -2,32 +2,76 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 
 namespace {
-constexpr double pointEpsilon = 0.01;
-constexpr double unitEpsilon = 1e-3;
-constexpr double scaleEpsilon = 1e-4;
+// One 8-bit level of an opacity. The shadow's amount moves its opacity by half that and its
+// offset by a tenth of a point for each level, less than a quarter pixel.
+constexpr double levelEpsilon = 1.0 / 255;
+// The painter draws a line at 0.8 of its size at phase 0 and whole at 1.
+constexpr double lineGrowth = 0.2;
 } // namespace
 
 PillAnimator::PillAnimator()
-    : m_width(0, pointEpsilon)
-    , m_height(0, pointEpsilon)
-    , m_scale(1, scaleEpsilon)
-    , m_shadow(0, unitEpsilon)
-    , m_defaultOpacity(1, unitEpsilon)
-    , m_artOpacity(0, unitEpsilon)
-    , m_grabberOpacity(0, unitEpsilon)
-    , m_grabberY(0, pointEpsilon)
-    , m_grabberFill(PillMetrics::grabberFill, unitEpsilon)
-    , m_artworkLeft(0, pointEpsilon)
-    , m_artworkTop(0, pointEpsilon)
-    , m_artworkWidth(0, pointEpsilon)
-    , m_artworkHeight(0, pointEpsilon)
-    , m_artworkRadius(PillMetrics::artworkRadius, pointEpsilon)
-    , m_artworkScale(1, scaleEpsilon)
-    , m_artworkDegrees(0, unitEpsilon)
-    , m_captionOpacity(0, unitEpsilon)
+    : m_width(0, m_quarterPixel)
+    , m_height(0, m_quarterPixel)
+    , m_scale(1)
+    , m_shadow(0, levelEpsilon)
+    , m_defaultOpacity(1, levelEpsilon)
+    , m_artOpacity(0, levelEpsilon)
+    , m_grabberOpacity(0, levelEpsilon)
+    , m_grabberY(0, m_quarterPixel)
+    , m_grabberFill(PillMetrics::grabberFill, levelEpsilon)
+    , m_artworkLeft(0, m_quarterPixel / 2)
+    , m_artworkTop(0, m_quarterPixel)
+    , m_artworkWidth(0, m_quarterPixel)
+    , m_artworkHeight(0, m_quarterPixel)
+    , m_artworkRadius(PillMetrics::artworkRadius, m_quarterPixel)
+    , m_artworkScale(1)
+    , m_artworkDegrees(0)
+    , m_captionOpacity(0, levelEpsilon)
 {
+    updateEpsilons(m_target);
+}
+
+void PillAnimator::setDevicePixelRatio(double ratio)
+{
+    m_quarterPixel = 0.25 / std::max(ratio, 1.0);
+    for (Spring *spring : { &m_width, &m_height, &m_grabberY, &m_artworkTop, &m_artworkWidth,
+             &m_artworkHeight, &m_artworkRadius }) {
+        spring->setEpsilon(m_quarterPixel);
+    }
+    // The cover's left edge is counted from the pill's centre, which moves by half the width's
+    // own rest: together they stay within a quarter pixel.
+    m_artworkLeft.setEpsilon(m_quarterPixel / 2);
+    updateEpsilons(m_target);
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
+        for (LineSpring &line : *lines) {
+            line.phase.setEpsilon(lineEpsilon(line.frame));
+        }
+    }
+}
+
+// The values that scale or turn what they move: their least visible change depends on how far
+// from the centre of the motion the pixels lie.
+void PillAnimator::updateEpsilons(const PillLayout &target)
+{
+    // The pill scales about its top centre.
+    const double pillReach = std::max({ 1.0, target.size.width() / 2, target.size.height() });
+    m_scale.setEpsilon(m_quarterPixel / pillReach);
+    // The cover scales and turns about its centre.
+    const QSizeF cover = target.artwork.frame.size() * std::max(1.0, target.artwork.scale);
+    const double coverReach = std::max(1.0, std::hypot(cover.width(), cover.height()) / 2);
+    m_artworkScale.setEpsilon(m_quarterPixel / coverReach);
+    m_artworkDegrees.setEpsilon(m_quarterPixel / coverReach * 180 / std::numbers::pi);
+}
+
+// A line's phase fades it and grows it by a fifth of its size about its centre.
+double PillAnimator::lineEpsilon(const QRectF &frame) const
+{
+    const double reach = lineGrowth * std::max({ 1.0, frame.width(), frame.height() }) / 2;
+    return std::min(levelEpsilon, m_quarterPixel / reach);
 }
 
 template<typename Self> auto PillAnimator::springsOf(Self &self)
@@ -46,6 +90,7 @@ void PillAnimator::setTarget(
     const SpringAnimation *anim = m_hasTarget ? animation : nullptr;
     m_hasTarget = true;
     m_target = target;
+    updateEpsilons(target);
 
     auto retarget = [anim](Spring &spring, double value) {
         if (spring.target() != value) {
@@ -97,7 +142,8 @@ void PillAnimator::setTarget(
         live->frame.setSize(target.line->size());
         live->frame.moveTop(target.line->top());
     } else if (target.line) {
-        LineSpring line { lineText, *target.line, Spring(anim ? 0 : 1, unitEpsilon), false };
+        LineSpring line { lineText, *target.line, Spring(anim ? 0 : 1, lineEpsilon(*target.line)),
+            false };
         line.phase.moveTo(1, anim);
         m_lines.append(line);
     }
@@ -172,7 +218,8 @@ void PillAnimator::retargetArtLine(
         live->leaving = true;
         live->phase.moveTo(0, anim);
     }
-    LineSpring line { lineText, target.art.line, Spring(anim ? 0 : 1, unitEpsilon), false };
+    LineSpring line { lineText, target.art.line, Spring(anim ? 0 : 1, lineEpsilon(target.art.line)),
+        false };
     line.phase.moveTo(1, anim);
     m_artLines.append(line);
 }

@@ -28,11 +28,16 @@ struct PillFrame {
 };
 
 // Springs behind every animated value of the pill. A new target retargets the springs whose
-// value changed, with the animation of the change that made it (none: they jump).
+// value changed, with the animation of the change that made it (none: they jump). A spring rests
+// once what is left of its motion would move nothing by a quarter of a device pixel or change no
+// opacity by an 8-bit level.
 class PillAnimator
 {
 public:
     PillAnimator();
+
+    // The finest device pixels the pill is drawn on; 2 until told.
+    void setDevicePixelRatio(double ratio);
 
     void setTarget(
         const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
@@ -52,12 +57,16 @@ private:
     };
 
     void updateFrame();
+    void updateEpsilons(const PillLayout &target);
+    [[nodiscard]] double lineEpsilon(const QRectF &frame) const;
     void retargetArtLine(
         const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
     template<typename Self> static auto springsOf(Self &self);
 
     PillLayout m_target;
     bool m_hasTarget = false;
+    // A quarter of a device pixel, in points.
+    double m_quarterPixel = 0.125;
     Spring m_width;
     Spring m_height;
     Spring m_scale;

@@ -22,7 +22,7 @@ void Spring::animateTo(double target, const SpringAnimation &animation)
 {
     m_target = target;
     m_animation = animation;
-    m_moving = std::abs(m_value - m_target) >= m_epsilon || std::abs(m_velocity) >= m_epsilon;
+    m_moving = reach(m_animation, m_value - m_target, m_velocity) >= m_epsilon;
     if (!m_moving) {
         setValue(target);
     }
@@ -45,9 +45,23 @@ void Spring::advance(double seconds)
     const Motion motion = solve(m_animation, m_value - m_target, m_velocity, seconds);
     m_value = m_target + motion.displacement;
     m_velocity = motion.velocity;
-    if (std::abs(motion.displacement) < m_epsilon && std::abs(motion.velocity) < m_epsilon) {
+    if (reach(m_animation, motion.displacement, motion.velocity) < m_epsilon) {
         setValue(m_target);
     }
+}
+
+double Spring::reach(const SpringAnimation &animation, double x0, double v0)
+{
+    const double w0 = 2 * std::numbers::pi / animation.response;
+    const double z = animation.dampingFraction;
+    if (z < 1) {
+        // x(t) = e^(-z w0 t) (x0 cos wd t + b sin wd t), whose amplitude is sqrt(x0^2 + b^2).
+        const double wd = w0 * std::sqrt(1 - z * z);
+        return std::hypot(x0, (v0 + z * w0 * x0) / wd);
+    }
+    // Without oscillation the displacement part only decays and the velocity part rises to at
+    // most v0 / (e w0) before it decays.
+    return std::abs(x0) + std::abs(v0) / w0;
 }
 
 Spring::Motion Spring::solve(const SpringAnimation &animation, double x0, double v0, double t)

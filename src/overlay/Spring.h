@@ -17,10 +17,15 @@ inline constexpr SpringAnimation pulseOff { 0.24, 0.7 };
 
 // One animated value: a unit-mass damped oscillator solved in closed form, so advancing by
 // any number of steps of any size lands on the same curve. Retargeting keeps the velocity.
+// `epsilon` is the least change of the value that shows: the spring rests on its target as soon
+// as the rest of its motion would stay closer to it than that.
 class Spring
 {
 public:
     explicit Spring(double value = 0, double epsilon = 1e-3);
+
+    void setEpsilon(double epsilon) { m_epsilon = epsilon; }
+    [[nodiscard]] double epsilon() const { return m_epsilon; }
 
     // Jumps to `value` and stops.
     void setValue(double value);
@@ -44,6 +49,9 @@ public:
     // displacement `x0` and velocity `v0`.
     [[nodiscard]] static Motion solve(
         const SpringAnimation &animation, double x0, double v0, double t);
+    // The furthest from its rest point the oscillator can still get after it had displacement
+    // `x0` and velocity `v0`: the height of its decaying envelope.
+    [[nodiscard]] static double reach(const SpringAnimation &animation, double x0, double v0);
 
 private:
     double m_value;

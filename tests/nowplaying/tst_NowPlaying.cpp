@@ -253,7 +253,7 @@ private Q_SLOTS:
 
     void secondStartLeavesOnePairOfTimers()
     {
-        launchWith(song(), u"Paused"_s, 0);
+        launchWith(song(), u"Playing"_s, 0);
         m_nowPlaying->start();
         const int reads = m_player->propertyReads();
         m_nowPlaying->start();
@@ -274,7 +274,49 @@ private Q_SLOTS:
         QCOMPARE(m_nowPlaying->findChildren<QTimer *>().size(), 0);
     }
 
+    // The advance writes nothing while paused, so its timer sleeps then and wakes with play.
+    void advanceTimerRunsOnlyWhilePlaying()
+    {
+        launchWith(song(), u"Paused"_s, 20'000'000);
+        m_nowPlaying->start();
+        stopTimedReads();
+        QVERIFY(!advanceTimer()->isActive());
+
+        m_player->setPlaybackStatus(u"Playing"_s);
+        m_nowPlaying->start();
+        stopTimedReads();
+        QVERIFY(advanceTimer()->isActive());
+        const int reads = m_player->propertyReads();
+        m_nowPlaying->togglePlayPause();
+        QVERIFY(!advanceTimer()->isActive());
+        // The read after the command finds the player paused: the timer stays asleep.
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->propertyReads(), reads + 1, 10000);
+        QVERIFY(!advanceTimer()->isActive());
+
+        // Asleep for longer than many advances: the first one after play resumes adds the whole
+        // time since the last read, as it did when the timer ran through the pause.
+        m_events.clear();
+        m_now += 3s;
+        m_nowPlaying->togglePlayPause();
+        QVERIFY(advanceTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.size() >= 2, 10000);
+        QCOMPARE(m_events.mid(0, 2), QStringList({ u"isPlaying true"_s, u"position 23"_s }));
+
+        m_player->quit();
+        m_nowPlaying->start();
+        QVERIFY(!advanceTimer()->isActive());
+    }
+
 private:
+    [[nodiscard]] QTimer *advanceTimer() const
+    {
+        for (QTimer *timer : m_nowPlaying->findChildren<QTimer *>()) {
+            if (timer->intervalAsDuration() == NowPlaying::tickInterval)
+                return timer;
+        }
+        qFatal("no advance timer");
+    }
+
     static FakeSpotifyPlayer::TrackInfo song()
     {
         return { u"Song"_s, { u"Band"_s }, u"LP"_s, 215000,

@@ -169,7 +169,8 @@ private Q_SLOTS:
         for (int frame = 0; frame < 60; ++frame) {
             animator.advance(1.0 / 60);
             const PillLayout &now = animator.frame().layout;
-            QVERIFY2(near(now.artwork.frame.left(), now.coverAnchor.left()),
+            // Within a quarter of a device pixel at ratio 2, where each spring may come to rest.
+            QVERIFY2(near(now.artwork.frame.left(), now.coverAnchor.left(), 0.125),
                 qPrintable(u"%1 %2"_s.arg(now.artwork.frame.left()).arg(now.coverAnchor.left())));
         }
     }
