@@ -22,7 +22,8 @@ AnimationDriver::AnimationDriver(QObject *parent)
     })
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(16);
+    m_timer.setSingleShot(true);
+    m_schedule.start();
     connect(&m_timer, &QTimer::timeout, this, &AnimationDriver::tick);
 }
 
@@ -35,15 +36,35 @@ void AnimationDriver::setClock(Clock clock)
 
 void AnimationDriver::setFrameInterval(int milliseconds)
 {
-    m_timer.setInterval(std::max(1, milliseconds));
+    setFramePeriod(std::chrono::milliseconds(std::max(1, milliseconds)));
+}
+
+void AnimationDriver::setFramePeriod(std::chrono::nanoseconds period)
+{
+    m_period = std::max<std::chrono::nanoseconds>(period, std::chrono::milliseconds(1));
 }
 
 void AnimationDriver::wake()
 {
     if (!m_timer.isActive()) {
         m_last = m_clock();
-        m_timer.start();
+        m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
+        scheduleNext();
     }
+}
+
+void AnimationDriver::scheduleNext()
+{
+    using namespace std::chrono;
+    const nanoseconds now(m_schedule.nsecsElapsed());
+    m_nextFrame += m_period;
+    // A late frame does not make the next ones hurry to catch up.
+    if (m_nextFrame <= now) {
+        m_nextFrame = now + m_period;
+    }
+    const auto wait = std::clamp(
+        round<milliseconds>(m_nextFrame - now), milliseconds(1), ceil<milliseconds>(m_period));
+    m_timer.start(wait);
 }
 
 void AnimationDriver::stop()
@@ -56,5 +77,6 @@ void AnimationDriver::tick()
     const qint64 now = m_clock();
     const double seconds = std::min(longestFrame, double(now - m_last) / 1e9);
     m_last = now;
+    scheduleNext();
     Q_EMIT frame(seconds);
 }

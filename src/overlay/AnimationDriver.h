@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 // The one frame clock of a window: ticks at the display's rate while something moves and not
@@ -21,6 +23,9 @@ public:
 
     void setClock(Clock clock);
     void setFrameInterval(int milliseconds);
+    // The display's own period: the frames keep to it on average, though the timer counts whole
+    // milliseconds.
+    void setFramePeriod(std::chrono::nanoseconds period);
 
     // Starts ticking; the first frame's time counts from now.
     void wake();
@@ -32,8 +37,13 @@ Q_SIGNALS:
 
 private:
     void tick();
+    void scheduleNext();
 
     QTimer m_timer;
     Clock m_clock;
     qint64 m_last = 0;
+    // The schedule follows real time, whatever clock the frames' seconds come from.
+    QElapsedTimer m_schedule;
+    std::chrono::nanoseconds m_period = std::chrono::milliseconds(16);
+    std::chrono::nanoseconds m_nextFrame {};
 };

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 NotchRootView::NotchRootView(PillSources sources, QWidget *parent)
@@ -106,9 +108,7 @@ void NotchRootView::setDeferral(Deferral deferral)
 void NotchRootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (screen() && screen()->refreshRate() > 1) {
-        m_driver.setFrameInterval(int(1000 / screen()->refreshRate()));
-    }
+    adoptScreen();
     if (event->spontaneous()) {
         return;
     }
@@ -118,6 +118,15 @@ void NotchRootView::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         scheduleInteractivity(m_hover->isInside());
+    }
+}
+
+void NotchRootView::adoptScreen()
+{
+    m_animator.setDevicePixelRatio(devicePixelRatioF());
+    if (screen() && screen()->refreshRate() > 1) {
+        m_driver.setFramePeriod(
+            std::chrono::nanoseconds(std::llround(1e9 / screen()->refreshRate())));
     }
 }
 
@@ -244,13 +253,18 @@ void NotchRootView::animationFrame(double seconds)
 {
     m_animator.advance(seconds);
     if (!m_animator.isMoving()) {
+        // The frame at rest always shows, exactly.
         m_driver.stop();
+    } else if (!m_animator.changedSincePresented()) {
+        return;
     }
     repaintPill();
 }
 
 void NotchRootView::repaintPill()
 {
+    m_presented = m_animator.frame();
+    m_animator.markPresented();
     // What the frame before drew goes, what this one draws comes; nothing else changed.
     const QRectF drawn = PillPainter::drawnBounds(width(), pillFrame());
     update(QRectF(rect()).intersected(m_drawn.united(drawn)).toAlignedRect());
@@ -271,6 +285,7 @@ void NotchRootView::repaintScene()
 void NotchRootView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    adoptScreen();
     // The whole view repaints; the pill sits elsewhere from now on.
     m_drawn = PillPainter::drawnBounds(width(), pillFrame());
 }

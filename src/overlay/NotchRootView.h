@@ -58,7 +58,9 @@ public:
     [[nodiscard]] const QString &currentLineText() const { return m_lineText; }
     // The pill as laid out (what the pointer monitor is told) and as drawn right now.
     [[nodiscard]] const PillLayout &pillLayout() const { return m_animator.target(); }
-    [[nodiscard]] const PillFrame &pillFrame() const { return m_animator.frame(); }
+    // The frame on screen: a frame of an animation that would change no pixel visibly is not
+    // shown, and this stays the one before it.
+    [[nodiscard]] const PillFrame &pillFrame() const { return m_presented; }
     [[nodiscard]] bool isAnimating() const { return m_animator.isMoving(); }
     // Paints the current frame in this view's coordinates, as a paint event that exposes the
     // whole view does.
@@ -106,6 +108,8 @@ private:
     void animationFrame(double seconds);
     // Repaints what the frame last shown drew and what the current one draws.
     void repaintPill();
+    // The display's pixel density and rate, for the animations.
+    void adoptScreen();
     // The current frame again, for a change of what it shows but not of where.
     void repaintScene();
     [[nodiscard]] QPointF toPill(QPointF viewPoint) const;
@@ -139,6 +143,7 @@ private:
     double m_silhouetteScale = 0;
 
     PillAnimator m_animator;
+    PillFrame m_presented;
     PillPainter m_painter;
     AnimationDriver m_driver;
     Deferral m_deferral;

@@ -76,11 +76,11 @@ double PillAnimator::lineEpsilon(const QRectF &frame) const
 
 template<typename Self> auto PillAnimator::springsOf(Self &self)
 {
-    return std::array { &self.m_width, &self.m_height, &self.m_scale, &self.m_shadow,
-        &self.m_defaultOpacity, &self.m_artOpacity, &self.m_grabberOpacity, &self.m_grabberY,
-        &self.m_grabberFill, &self.m_artworkLeft, &self.m_artworkTop, &self.m_artworkWidth,
-        &self.m_artworkHeight, &self.m_artworkRadius, &self.m_artworkScale, &self.m_artworkDegrees,
-        &self.m_captionOpacity };
+    return std::array<decltype(&self.m_width), springCount> { &self.m_width, &self.m_height,
+        &self.m_scale, &self.m_shadow, &self.m_defaultOpacity, &self.m_artOpacity,
+        &self.m_grabberOpacity, &self.m_grabberY, &self.m_grabberFill, &self.m_artworkLeft,
+        &self.m_artworkTop, &self.m_artworkWidth, &self.m_artworkHeight, &self.m_artworkRadius,
+        &self.m_artworkScale, &self.m_artworkDegrees, &self.m_captionOpacity };
 }
 
 void PillAnimator::setTarget(
@@ -147,7 +147,11 @@ void PillAnimator::setTarget(
         line.phase.moveTo(1, anim);
         m_lines.append(line);
     }
-    m_lines.removeIf([](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); });
+    if (m_lines.removeIf(
+            [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
+        > 0) {
+        m_lineRemoved = true;
+    }
     updateFrame();
 }
 
@@ -160,8 +164,11 @@ void PillAnimator::advance(double seconds)
         for (LineSpring &line : *lines) {
             line.phase.advance(seconds);
         }
-        lines->removeIf(
-            [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); });
+        if (lines->removeIf(
+                [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
+            > 0) {
+            m_lineRemoved = true;
+        }
     }
     updateFrame();
 }
@@ -172,7 +179,9 @@ void PillAnimator::settle()
         spring->settle();
     }
     for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
-        lines->removeIf([](const LineSpring &line) { return line.leaving; });
+        if (lines->removeIf([](const LineSpring &line) { return line.leaving; }) > 0) {
+            m_lineRemoved = true;
+        }
         for (LineSpring &line : *lines) {
             line.phase.settle();
         }
@@ -190,6 +199,39 @@ bool PillAnimator::isMoving() const
     auto moving = [](const LineSpring &line) { return line.phase.isMoving(); };
     return std::any_of(m_lines.cbegin(), m_lines.cend(), moving)
         || std::any_of(m_artLines.cbegin(), m_artLines.cend(), moving);
+}
+
+void PillAnimator::markPresented()
+{
+    const auto springs = springsOf(*this);
+    for (size_t i = 0; i < springs.size(); ++i) {
+        m_presented[i] = springs[i]->value();
+    }
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
+        for (LineSpring &line : *lines) {
+            line.presentedPhase = line.phase.value();
+        }
+    }
+    m_lineRemoved = false;
+}
+
+bool PillAnimator::changedSincePresented() const
+{
+    if (m_lineRemoved) {
+        return true;
+    }
+    const auto springs = springsOf(*this);
+    for (size_t i = 0; i < springs.size(); ++i) {
+        if (std::abs(springs[i]->value() - m_presented[i]) >= springs[i]->epsilon()) {
+            return true;
+        }
+    }
+    auto changed = [](const LineSpring &line) {
+        return !line.presentedPhase
+            || std::abs(line.phase.value() - *line.presentedPhase) >= line.phase.epsilon();
+    };
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), changed)
+        || std::any_of(m_artLines.cbegin(), m_artLines.cend(), changed);
 }
 
 void PillAnimator::retargetArtLine(
@@ -213,6 +255,7 @@ void PillAnimator::retargetArtLine(
     }
     const SpringAnimation *anim = shown && live ? animation : nullptr;
     if (!anim) {
+        m_lineRemoved = m_lineRemoved || !m_artLines.isEmpty();
         m_artLines.clear();
     } else {
         live->leaving = true;

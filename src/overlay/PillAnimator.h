@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 // A copy of the compact line on its way in or out. `phase` runs from 0 (gone: blurred, shrunk
 // and transparent) to 1 (in place).
 struct PillLineLayer {
@@ -45,6 +48,11 @@ public:
     void settle();
 
     [[nodiscard]] bool isMoving() const;
+    // The frame as it is now is on screen.
+    void markPresented();
+    // Whether the frame has changed visibly since it was last on screen: a value by its
+    // spring's least visible change, or a line come or gone.
+    [[nodiscard]] bool changedSincePresented() const;
     [[nodiscard]] const PillLayout &target() const { return m_target; }
     [[nodiscard]] const PillFrame &frame() const { return m_frame; }
 
@@ -54,6 +62,8 @@ private:
         QRectF frame;
         Spring phase;
         bool leaving = false;
+        // The phase last on screen; none while the line has not been.
+        std::optional<double> presentedPhase;
     };
 
     void updateFrame();
@@ -90,4 +100,8 @@ private:
     QList<LineSpring> m_lines;
     QList<LineSpring> m_artLines;
     PillFrame m_frame;
+    static constexpr size_t springCount = 17;
+    std::array<double, springCount> m_presented {};
+    // A line went since the frame was last on screen.
+    bool m_lineRemoved = true;
 };

@@ -215,7 +215,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         paintShadow(painter, layout);
     }
     if (exposure.shows(pillRect)) {
-        painter.fillPath(shape.path(pillRect), Qt::black);
+        painter.fillPath(pillPath(pillRect), Qt::black);
     }
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
@@ -236,8 +236,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
             painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
         }
         if (exposure.shows(layout.waveform)) {
-            PillGlyphs::paint(painter, layout.waveform, scene.isPlaying, scene.waveformHovered,
-                scene.waveformSeconds);
+            paintGlyph(painter, layout.waveform, scene);
         }
         painter.setOpacity(1);
     }
@@ -264,8 +263,7 @@ bool PillPainter::paintArtContent(
     bool skipped = false;
     const PillLayout &layout = frame.layout;
     if (exposure.shows(layout.art.waveform)) {
-        PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
-            scene.waveformSeconds);
+        paintGlyph(painter, layout.art.waveform, scene);
     }
 
     for (const PillLineLayer &line : frame.artLines) {
@@ -283,6 +281,68 @@ bool PillPainter::paintArtContent(
         painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
     }
     return skipped;
+}
+
+const QPainterPath &PillPainter::pillPath(const QRectF &rect)
+{
+    if (rect != m_pillPathRect || m_pillPath.isEmpty()) {
+        m_pillPathRect = rect;
+        m_pillPath = shape.path(rect);
+    }
+    return m_pillPath;
+}
+
+void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillScene &scene)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale) {
+        PillGlyphs::paint(
+            painter, frame, scene.isPlaying, scene.waveformHovered, scene.waveformSeconds);
+        return;
+    }
+    // The glyph's pixels depend on where its frame lies within the device pixels, not on which
+    // whole pixel that is.
+    const QRectF device = toDevice.mapRect(padded(frame));
+    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    const QPointF subpixel = device.topLeft() - QPointF(origin);
+    QTransform scaleOnly(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
+    const auto levels = scene.isPlaying && !scene.waveformHovered
+        ? PillGlyphs::WaveformEffect::barLevels(scene.waveformSeconds)
+        : std::array<double, PillGlyphs::WaveformBarCount> {};
+    auto matches = [&](const GlyphImage &kept) {
+        return kept.isPlaying == scene.isPlaying && kept.hovered == scene.waveformHovered
+            && kept.levels == levels && kept.size == frame.size() && kept.toDevice == scaleOnly
+            && kept.subpixel == subpixel;
+    };
+    ++m_glyphUses;
+    auto found = std::find_if(m_glyphs.begin(), m_glyphs.end(), matches);
+    if (found == m_glyphs.end()) {
+        // Every step of the highlight, hovered or not, in each content.
+        constexpr size_t kept = 16;
+        if (m_glyphs.size() >= kept) {
+            m_glyphs.erase(std::min_element(m_glyphs.begin(), m_glyphs.end(),
+                [](const GlyphImage &a, const GlyphImage &b) { return a.lastUse < b.lastUse; }));
+        }
+        QImage image(QSize(int(std::ceil(device.right())) - origin.x() + 1,
+                         int(std::ceil(device.bottom())) - origin.y() + 1),
+            QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setTransform(toDevice * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            PillGlyphs::paint(
+                p, frame, scene.isPlaying, scene.waveformHovered, scene.waveformSeconds);
+        }
+        m_glyphs.push_back({ std::move(image), origin, scene.isPlaying, scene.waveformHovered,
+            levels, frame.size(), scaleOnly, subpixel, 0 });
+        found = std::prev(m_glyphs.end());
+    }
+    found->lastUse = m_glyphUses;
+    painter.save();
+    // Drawn in device pixels from here.
+    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
+    painter.drawImage(origin, found->image);
+    painter.restore();
 }
 
 void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene)

@@ -2,12 +2,14 @@
 
 #include "overlay/CoverArt.h"
 #include "overlay/PillAnimator.h"
+#include "overlay/PillGlyphs.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
 
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -107,6 +109,29 @@ private:
     bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
         const Exposure &exposure);
     void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
+
+    // The play-state glyph through a kept image of its device pixels: it steps five times a
+    // second in the same place.
+    void paintGlyph(QPainter &painter, const QRectF &frame, const PillScene &scene);
+    struct GlyphImage {
+        QImage image;
+        QPoint origin;
+        // What the image depends on: the glyph, its bars' levels, its frame and where that lies
+        // on the device pixels.
+        bool isPlaying = false;
+        bool hovered = false;
+        std::array<double, PillGlyphs::WaveformBarCount> levels {};
+        QSizeF size;
+        QTransform toDevice;
+        QPointF subpixel;
+        quint64 lastUse = 0;
+    };
+    std::vector<GlyphImage> m_glyphs;
+    quint64 m_glyphUses = 0;
+    // The black pill's outline for the size last painted.
+    const QPainterPath &pillPath(const QRectF &rect);
+    QRectF m_pillPathRect;
+    QPainterPath m_pillPath;
 
     QFont m_lineFont;
     LineCache m_lineCache;
