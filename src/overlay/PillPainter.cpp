@@ -223,7 +223,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         painter.setOpacity(contentOpacity);
         for (const PillLineLayer &line : frame.lines) {
             if (exposure.shows(lineBounds(line))) {
-                paintLine(painter, line, { m_lineFont, m_lineCache });
+                paintLine(painter, line, { m_lineFont, m_lineCache }, exposure);
             } else {
                 skipped = true;
             }
@@ -271,7 +271,8 @@ bool PillPainter::paintArtContent(
             skipped = true;
             continue;
         }
-        paintLine(painter, line, { m_artLineFont, m_artLineCache }, layout.art.anchor.width());
+        paintLine(
+            painter, line, { m_artLineFont, m_artLineCache }, exposure, layout.art.anchor.width());
     }
 
     const QRectF &handle = layout.art.grabber;
@@ -436,13 +437,30 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     return m_shadows.back().image;
 }
 
-void PillPainter::paintLine(
-    QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth)
+void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineStyle style,
+    const Exposure &exposure, double elideWidth)
 {
-    const QString text = shownText(line.text, style, elideWidth);
+    LineCache::Shown &shown = shownText(line.text, style, elideWidth);
+    const QString text = shown.text;
     const double phase = line.phase;
     const QRectF &rect = line.frame;
     if (isSteady(phase)) {
+        // A small repaint beside the text, the glyph's step, need not lay it out again.
+        if (!exposure.area.isEmpty()) {
+            const QFontMetricsF metrics(style.font);
+            if (!shown.ink) {
+                shown.ink = metrics.tightBoundingRect(text);
+            }
+            const double baseline = rect.top()
+                + (rect.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+            // Room for antialiasing, and for a fallback font's taller line moving the baseline.
+            const double across = 2;
+            const double down = metrics.height() / 2;
+            if (!exposure.shows(shown.ink->translated(rect.left(), baseline)
+                                    .adjusted(-across, -down, across, down))) {
+                return;
+            }
+        }
         painter.save();
         // Within the area lineBounds() gives, as the images are.
         painter.setClipRect(lineArea(rect), Qt::IntersectClip);
@@ -476,13 +494,14 @@ void PillPainter::paintLine(
     painter.restore();
 }
 
-QString PillPainter::shownText(const QString &line, LineStyle style, double elideWidth)
+PillPainter::LineCache::Shown &PillPainter::shownText(
+    const QString &line, LineStyle style, double elideWidth)
 {
     std::vector<LineCache::Shown> &kept = style.cache.shown;
     for (LineCache::Shown &shown : kept) {
         if (shown.elideWidth == elideWidth && shown.line == line) {
             shown.painted = true;
-            return shown.text;
+            return shown;
         }
     }
     // A transition shows a few lines at once.
@@ -494,8 +513,8 @@ QString PillPainter::shownText(const QString &line, LineStyle style, double elid
     if (elideWidth > 0) {
         text = QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, elideWidth);
     }
-    kept.push_back({ line, elideWidth, text });
-    return text;
+    kept.push_back({ line, elideWidth, text, true, std::nullopt });
+    return kept.back();
 }
 
 void PillPainter::LineCache::keepPainted()

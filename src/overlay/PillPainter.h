@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -65,6 +66,9 @@ private:
             double elideWidth = 0;
             QString text;
             bool painted = true;
+            // Where the text's pixels lie, from the start of its baseline; measured when first
+            // needed.
+            std::optional<QRectF> ink;
         };
         struct Images {
             QString text;
@@ -101,9 +105,10 @@ private:
     void paintShadow(QPainter &painter, const PillLayout &layout);
     // In the pill's own coordinates, as all of the private painting below. A positive
     // `elideWidth` ends a longer line with an ellipsis there.
-    void paintLine(
-        QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth = 0);
-    [[nodiscard]] static QString shownText(const QString &line, LineStyle style, double elideWidth);
+    void paintLine(QPainter &painter, const PillLineLayer &line, LineStyle style,
+        const Exposure &exposure, double elideWidth = 0);
+    [[nodiscard]] static LineCache::Shown &shownText(
+        const QString &line, LineStyle style, double elideWidth);
     const LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
     // True when it left out a line that the exposed area does not reach.
     bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
