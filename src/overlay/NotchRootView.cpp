@@ -263,11 +263,11 @@ void NotchRootView::animationFrame(double seconds)
 
 void NotchRootView::repaintPill()
 {
-    m_presented = m_animator.frame();
-    m_animator.markPresented();
     // What the frame before drew goes, what this one draws comes; nothing else changed.
+    const PillFrame before = std::exchange(m_presented, m_animator.frame());
+    m_animator.markPresented();
     const QRectF drawn = PillPainter::drawnBounds(width(), pillFrame());
-    update(QRectF(rect()).intersected(m_drawn.united(drawn)).toAlignedRect());
+    update(PillPainter::changedArea(width(), before, m_presented) & rect());
     m_drawn = drawn;
     const PillLayout &layout = pillFrame().layout;
     if (layout.size != m_silhouetteSize || layout.scale != m_silhouetteScale) {

@@ -16,6 +16,8 @@ struct PillLineLayer {
     QRectF frame;
     double phase = 1;
     bool leaving = false;
+
+    friend bool operator==(const PillLineLayer &, const PillLineLayer &) = default;
 };
 
 // The animated pill: the layout's values as they are on screen right now.

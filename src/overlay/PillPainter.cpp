@@ -191,6 +191,30 @@ QRectF PillPainter::drawnBounds(double viewWidth, const PillFrame &frame)
     return padded(pillToView(viewWidth, layout).mapRect(bounds));
 }
 
+QRegion PillPainter::changedArea(double viewWidth, const PillFrame &before, const PillFrame &after)
+{
+    auto whole = [&] {
+        return QRegion(
+            drawnBounds(viewWidth, before).united(drawnBounds(viewWidth, after)).toAlignedRect());
+    };
+    // The target's line is not drawn; the line layers are.
+    PillLayout layout = after.layout;
+    layout.line = before.layout.line;
+    if (layout != before.layout || before.grabberRect != after.grabberRect
+        || before.grabberOpacity != after.grabberOpacity || before.artLines != after.artLines
+        || layout.size.isEmpty() || layout.defaultContentOpacity <= 0) {
+        return whole();
+    }
+    const QTransform toView = pillToView(viewWidth, layout);
+    QRegion area;
+    for (const PillFrame *frame : { &before, &after }) {
+        for (const PillLineLayer &line : frame->lines) {
+            area += padded(toView.mapRect(lineBounds(line))).toAlignedRect();
+        }
+    }
+    return area;
+}
+
 QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
 {
     return pillToView(viewWidth, layout).map(shape.path(layout.bounds()));

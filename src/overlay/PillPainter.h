@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTransform>
 
 #include <array>
@@ -54,6 +55,10 @@ public:
     // stays transparent, so repainting this area of the frame before and of the frame after
     // brings a window from one to the other.
     [[nodiscard]] static QRectF drawnBounds(double viewWidth, const PillFrame &frame);
+    // What differs between two frames one after the other, in view coordinates: when only the
+    // lines moved, their areas alone; otherwise everything either draws.
+    [[nodiscard]] static QRegion changedArea(
+        double viewWidth, const PillFrame &before, const PillFrame &after);
     // The scaled outline in view coordinates.
     [[nodiscard]] static QPainterPath silhouette(double viewWidth, const PillLayout &layout);
 
