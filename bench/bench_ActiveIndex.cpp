@@ -85,9 +85,8 @@ int main(int argc, char **argv)
     if (!server.listen())
         return 2;
     server.setResponse({ .body = "{\"syncedLyrics\":\"" + synced + "\"}" });
-    LrclibAPI::setBaseAddressForTesting(server.baseUrl());
-
     LyricsStore store;
+    store.api().setBaseAddress(server.baseUrl());
     QObject::connect(&store, &LyricsStore::stateChanged, &app, [&] {
         if (store.state().kind() != LyricsStore::State::Kind::Loading)
             app.quit();

@@ -202,7 +202,6 @@ int main(int argc, char *argv[])
             + longText(length).toUtf8() + "\\n[10:00.00]After\"}";
         return LoopbackHttpServer::Response { .body = body };
     });
-    LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
 
     FakePlayerProcess player(patienceMs);
     if (!player.start()
@@ -213,8 +212,9 @@ int main(int argc, char *argv[])
     }
 
     OwnedPillSources sources;
+    sources.lyrics.api().setBaseAddress(lyrics.baseUrl());
     NotchWindow window(sources.sources());
-    window.show();
+    window.showAtNotch();
     NotchRootView &view = window.rootView();
     StallMeter stalls;
     PaintCounter counter;

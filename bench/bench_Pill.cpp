@@ -79,7 +79,6 @@ int main(int argc, char *argv[])
     }
     lyrics.setResponse({ .body = "{\"syncedLyrics\":\"[00:01.00]A line that stays a while\\n"
                                  "[01:00.00]The next one\"}" });
-    LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
     FakePlayerProcess player(10000);
     if (!player.start()
         || !accepted(player, u"track\ttitle=Steady\tartist=Bench\talbum=Marks\tlength=215000"_s)
@@ -89,6 +88,7 @@ int main(int argc, char *argv[])
     }
 
     OwnedPillSources sources;
+    sources.lyrics.api().setBaseAddress(lyrics.baseUrl());
     NotchRootView view(sources.sources());
     view.resize(640, 540);
     view.show();

@@ -64,7 +64,7 @@ NotchWindow::NotchWindow(PillSources sources)
 
 NotchWindow::~NotchWindow() = default;
 
-void NotchWindow::show()
+void NotchWindow::showAtNotch()
 {
     repositionToNotch();
     QWidget::show();

@@ -41,7 +41,7 @@ public:
     ~NotchWindow() override;
 
     // Places the window and brings it to the front without activating anything.
-    void show();
+    void showAtNotch();
     // Places the window over the chosen screen's top centre; without a screen it stays put.
     void repositionToNotch();
 

@@ -125,7 +125,7 @@ private Q_SLOTS:
             return LoopbackHttpServer::Response { .body
                 = lrcJson(isSecond ? secondLyrics : firstLyrics) };
         });
-        LrclibAPI::setBaseAddressForTesting(m_server.baseUrl());
+        m_delegate.setLyricsBaseAddress(m_server.baseUrl());
 
         m_player.setPositionAdvances(true);
         m_player.setTrack(track(u"Harbour Lights"_s, u"/first.png"_s));
@@ -251,8 +251,6 @@ private Q_SLOTS:
         guard.start(patience);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
-
-    void cleanupTestCase() { LrclibAPI::setBaseAddressForTesting({}); }
 };
 
 QTEST_MAIN(tst_EndToEnd)

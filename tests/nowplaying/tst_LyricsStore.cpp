@@ -52,9 +52,8 @@ private Q_SLOTS:
             response.delayMs = delayMs;
             return response;
         });
-        LrclibAPI::setBaseAddressForTesting(m_server->baseUrl());
-
         m_store = std::make_unique<LyricsStore>();
+        m_store->api().setBaseAddress(m_server->baseUrl());
         m_seen.clear();
         connect(m_store.get(), &LyricsStore::stateChanged, this,
             [this] { m_seen.append(m_store->state()); });
@@ -63,7 +62,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_store.reset();
-        LrclibAPI::setBaseAddressForTesting({});
         m_server.reset();
     }
 
@@ -126,7 +124,7 @@ private Q_SLOTS:
 
         // Outlast the time at which A would have answered.
         State later;
-        connect(LrclibAPI::fetch(track(u"later"_s)), &LrclibAPI::Fetch::finished, this,
+        connect(m_store->api().fetch(track(u"later"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
         QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"later"_s), waitMs);
         QCOMPARE(m_store->state(), State::idle());
@@ -152,9 +150,10 @@ private Q_SLOTS:
         m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
         m_store->load(track(u"A"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
+        const LrclibAPI api = m_store->api();
         m_store.reset();
         State later;
-        connect(LrclibAPI::fetch(track(u"B"_s)), &LrclibAPI::Fetch::finished, this,
+        connect(api.fetch(track(u"B"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
         QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"B"_s), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, waitMs);

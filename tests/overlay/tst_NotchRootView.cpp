@@ -170,7 +170,7 @@ private Q_SLOTS:
             }
             return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+        m_view->lyrics().api().setBaseAddress(server.baseUrl());
 
         const Track track { u"Night Drive"_s, u"The Band"_s, u"Roads"_s, 215000,
             server.baseUrl().toString() + u"/cover.png"_s };
@@ -188,7 +188,6 @@ private Q_SLOTS:
         QCOMPARE(coverClearedWhenLyricsCleared, QList<bool> { true });
         QCOMPARE(m_view->lyrics().state().kind(), LyricsStore::State::Kind::Idle);
         QCOMPARE(m_view->currentLineText(), u"No music playing"_s);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
     void steadyLineRepaintsNothing()

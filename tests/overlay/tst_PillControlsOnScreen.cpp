@@ -76,7 +76,6 @@ private Q_SLOTS:
             return LoopbackHttpServer::Response { .body
                 = "{\"syncedLyrics\":\"[00:01.00]Hold the line\"}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
         FakePlayerProcess player;
         QVERIFY(player.start());
@@ -92,9 +91,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
         OwnedPillSources sources;
+        sources.lyrics.api().setBaseAddress(server.baseUrl());
         NotchWindow window(sources.sources());
         m_window = &window;
-        window.show();
+        window.showAtNotch();
         QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), u"Hold the line"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view().coverImage().isNull(), patience);
         QVERIFY(settled());
@@ -199,7 +199,6 @@ private Q_SLOTS:
         screenshot(view(), u"closed-to-minimised"_s);
 
         m_window = nullptr;
-        LrclibAPI::setBaseAddressForTesting({});
     }
 };
 

@@ -97,7 +97,6 @@ private Q_SLOTS:
                 = "{\"syncedLyrics\":\"[00:01.00]Hold the line\\n"
                   "[00:30.00]Love *isn't* [always] on time\"}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
         FakePlayerProcess player;
         QVERIFY(player.start());
@@ -114,8 +113,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
 
         OwnedPillSources sources;
+        sources.lyrics.api().setBaseAddress(server.baseUrl());
         NotchWindow window(sources.sources());
-        window.show();
+        window.showAtNotch();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view.coverImage().isNull(), patience);
@@ -153,7 +153,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"No music playing"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
         QCOMPARE(view.lyrics().state().kind(), LyricsStore::State::Kind::Idle);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
     void growsUnderThePointerAndTakesTheClick()
@@ -167,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         OwnedPillSources sources;
         NotchWindow window(sources.sources());
-        window.show();
+        window.showAtNotch();
         NotchRootView &view = window.rootView();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QCOMPARE(view.currentLineText(), u"No music playing"_s);
@@ -233,7 +232,6 @@ private Q_SLOTS:
             return asTitle ? LoopbackHttpServer::Response { .status = 404, .body = "{}" }
                            : LoopbackHttpServer::Response { .body = lyrics };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
         FakePlayerProcess player;
         QVERIFY(player.start());
         const QString title = asTitle ? text : u"Night Drive"_s;
@@ -247,8 +245,9 @@ private Q_SLOTS:
         showDesktop(desktop, desktopColour);
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         OwnedPillSources sources;
+        sources.lyrics.api().setBaseAddress(server.baseUrl());
         NotchWindow window(sources.sources());
-        window.show();
+        window.showAtNotch();
         NotchRootView &view = window.rootView();
         // Sizes first: a failure should not print a million characters.
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText().size(), text.size(), patience);
@@ -322,7 +321,6 @@ private Q_SLOTS:
         QCOMPARE(
             view.pillLayout().line->width(), QFontMetricsF(lineFont()).horizontalAdvance(after));
         QCOMPARE(view.pillLayout().size.width(), 272.0);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
 private:
