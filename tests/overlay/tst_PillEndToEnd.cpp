@@ -6,13 +6,10 @@
 #include "overlay/NotchWindow.h"
 #include "overlay/VisibleLine.h"
 #include "platform/CompositorWatch.h"
-#include "support/FakePlayerProcess.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
-#include "support/OwnedPillSources.h"
+#include "support/PillOnScreen.h"
 #include "support/TestImages.h"
 
-#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -39,17 +36,6 @@ int lightPixels(const QImage &image, const QRect &area)
 QImage screenshot(const QString &name)
 {
     return grabScreen(u"pill-screen-"_s + name + u".png"_s);
-}
-
-// Moves the pointer through XTEST, as a hand on the mouse would (a warp raises no raw motion).
-bool movePointerBy(int dx, int dy)
-{
-    return xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) });
-}
-
-bool click()
-{
-    return xdotool({ u"click"_s, u"1"_s });
 }
 
 QString longText(qsizetype length)
@@ -85,11 +71,11 @@ private Q_SLOTS:
     void followsThePlayer()
     {
         // The lyrics and the cover from one loopback server.
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
+        PillOnScreen pill;
+        QVERIFY(pill.server.listen());
         const QByteArray png
             = encodedImage(gradientImage({ 64, 64 }, QColor(230, 120, 40), QColor(120, 30, 140)));
-        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+        pill.server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s) {
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
             }
@@ -98,24 +84,12 @@ private Q_SLOTS:
                   "[00:30.00]Love *isn't* [always] on time\"}" };
         });
 
-        FakePlayerProcess player;
-        QVERIFY(player.start());
-        QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
-                                u"length=215000\tart="_s
-                     + server.baseUrl().toString() + u"/cover.png"_s),
-            "ok");
-        QCOMPARE(player.command(u"seek 2"_s), "ok");
-        QCOMPARE(player.command(u"play"_s), "ok");
+        QVERIFY(pill.play(u"Night Drive"_s, u"/cover.png"_s));
+        FakePlayerProcess &player = pill.player;
 
         // A light desktop behind, so the pill's outline shows against something.
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-
-        OwnedPillSources sources;
-        sources.lyrics.api().setBaseAddress(server.baseUrl());
-        NotchWindow window(sources.sources());
-        window.showAtNotch();
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view.coverImage().isNull(), patience);
@@ -161,19 +135,16 @@ private Q_SLOTS:
             platform::CompositorWatch compositor;
             QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
         }
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        OwnedPillSources sources;
-        NotchWindow window(sources.sources());
-        window.showAtNotch();
+        PillOnScreen pill;
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QCOMPARE(view.currentLineText(), u"No music playing"_s);
 
         // From the middle of the screen up onto the pill.
-        QCursor::setPos(640, 400);
-        QVERIFY(movePointerBy(0, -380));
+        pill.hand.warpPointer(QPoint(640, 400));
+        pill.hand.movePointerBy(QPoint(0, -380));
         QTRY_VERIFY_WITH_TIMEOUT(view.isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
         QCOMPARE(view.pillLayout().scale, 1.03);
@@ -192,14 +163,14 @@ private Q_SLOTS:
         }
 
         // A click on the content minimises the pill; the pointer stays, so does the grabber.
-        QVERIFY(click());
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QCOMPARE(view.pillLayout().size, QSizeF(272, 48));
         screenshot(name(u"hovered-minimised"_s));
 
         // Leaving shrinks it back to the plain minimised pill and lets clicks through again.
-        QVERIFY(movePointerBy(0, 300));
+        pill.hand.movePointerBy(QPoint(0, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!view.isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
         QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
@@ -224,30 +195,19 @@ private Q_SLOTS:
         QFETCH(bool, asTitle);
         QFETCH(int, length);
         const QString text = longText(length);
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
+        PillOnScreen pill;
+        QVERIFY(pill.server.listen());
         const QByteArray lyrics
             = "{\"syncedLyrics\":\"[00:01.00]" + text.toUtf8() + "\\n[00:30.00]Hold the line\"}";
-        server.setHandler([&](const LoopbackHttpServer::Request &) {
+        pill.server.setHandler([&](const LoopbackHttpServer::Request &) {
             return asTitle ? LoopbackHttpServer::Response { .status = 404, .body = "{}" }
                            : LoopbackHttpServer::Response { .body = lyrics };
         });
-        FakePlayerProcess player;
-        QVERIFY(player.start());
-        const QString title = asTitle ? text : u"Night Drive"_s;
-        QCOMPARE(player.command(u"track\ttitle="_s + title
-                     + u"\tartist=The Band\talbum=Roads\tlength=215000"_s),
-            "ok");
-        QCOMPARE(player.command(u"seek 2"_s), "ok");
-        QCOMPARE(player.command(u"play"_s), "ok");
+        QVERIFY(pill.play(asTitle ? text : u"Night Drive"_s));
+        FakePlayerProcess &player = pill.player;
 
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        OwnedPillSources sources;
-        sources.lyrics.api().setBaseAddress(server.baseUrl());
-        NotchWindow window(sources.sources());
-        window.showAtNotch();
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         // Sizes first: a failure should not print a million characters.
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText().size(), text.size(), patience);

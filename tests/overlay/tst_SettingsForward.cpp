@@ -6,6 +6,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UpdateFeedFixture.h"
 #include "support/X11TestClient.h"
 
 #include <QApplication>
@@ -61,10 +62,7 @@ void tst_SettingsForward::initTestCase()
     QVERIFY(!m_client.windowManagerRuns());
 #endif
     platform::setSystemLogSink([](const QString &) {});
-    QVERIFY(m_feed.listen());
-    m_feed.setResponse(
-        { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
-    UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+    QVERIFY(serveSharedUpdateFeed(m_feed));
 }
 
 void tst_SettingsForward::init()

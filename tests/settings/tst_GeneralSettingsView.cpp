@@ -1,4 +1,3 @@
-#include "UpdateFeedFixture.h"
 #include "platform/SystemLog.h"
 #include "settings/ApplicationVersion.h"
 #include "settings/FlatButton.h"
@@ -13,6 +12,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -45,10 +46,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         platform::setSystemLogSink([](const QString &) {});
-        QVERIFY(m_feed.listen());
-        m_feed.setResponse({ 200, "application/json",
-            "{\"version\": \"9.0\", \"url\": \"https://example.com/q.zip\"}", {} });
-        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        QVERIFY(serveSharedUpdateFeed(m_feed, "9.0", "https://example.com/q.zip"));
     }
 
     void cleanupTestCase() { platform::setSystemLogSink({}); }

@@ -1,4 +1,3 @@
-#include "UpdateFeedFixture.h"
 #include "platform/Network.h"
 #include "platform/SystemLog.h"
 #include "settings/AppInfo.h"
@@ -7,6 +6,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/HostileReplies.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
