@@ -1,6 +1,7 @@
 // Long lines and titles: how long the main thread stalls and how much memory they add while the
 // overlay shows them, against a line of ordinary length. Run without arguments for every case,
 // or with "line" or "title" and a length for one.
+#include "BenchSupport.h"
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
 #include "overlay/NotchRootView.h"
@@ -20,6 +21,8 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using bench::runFor;
+using bench::waitFor;
 
 namespace {
 
@@ -115,26 +118,6 @@ protected:
     }
 };
 
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        runFor(2);
-    }
-    return true;
-}
-
 bool accepted(FakePlayerProcess &player, const QString &command)
 {
     return player.command(command).startsWith("ok");
@@ -156,14 +139,14 @@ QString longText(
 }
 
 struct Figures {
-    double showSeconds = 0;
-    double worstStallMs = 0;
-    double stalledMs = 0;
-    double addedMiB = 0;
-    double peakAddedMiB = 0;
-    double steadyCpuPercent = 0;
-    double keptMiB = 0;
-    int paints = 0;
+    double showSeconds {};
+    double worstStallMs {};
+    double stalledMs {};
+    double addedMiB {};
+    double peakAddedMiB {};
+    double steadyCpuPercent {};
+    double keptMiB {};
+    int paints {};
 };
 
 void print(const char *what, qsizetype length, const Figures &f)

@@ -38,6 +38,17 @@ struct FakeSpotifyPlayer::State {
         basePositionUs = positionUs();
         sinceBase.start();
     }
+    // The position goes on from where it is when the status or the advancing changes.
+    void setStatus(QString newStatus)
+    {
+        rebase();
+        status = std::move(newStatus);
+    }
+    void setAdvances(bool newAdvances)
+    {
+        rebase();
+        advances = newAdvances;
+    }
     [[nodiscard]] QVariantMap playerProperties() const
     {
         return {
@@ -109,8 +120,7 @@ public:
             }
         } else if (isPlayPause) {
             ++m_state->playPauseCalls;
-            m_state->rebase();
-            m_state->status = m_state->status == u"Playing"_s ? u"Paused"_s : u"Playing"_s;
+            m_state->setStatus(m_state->status == u"Playing"_s ? u"Paused"_s : u"Playing"_s);
             connection.send(message.createReply());
         } else {
             connection.send(message.createErrorReply(
@@ -206,8 +216,7 @@ void FakeSpotifyPlayer::setMetadata(const QVariantMap &metadata)
 void FakeSpotifyPlayer::setPlaybackStatus(const QString &status)
 {
     QMutexLocker lock(&m_state->mutex);
-    m_state->rebase();
-    m_state->status = status;
+    m_state->setStatus(status);
 }
 
 void FakeSpotifyPlayer::setPositionUs(qint64 positionUs)
@@ -226,8 +235,7 @@ void FakeSpotifyPlayer::setPositionValue(const QVariant &value)
 void FakeSpotifyPlayer::setPositionAdvances(bool advances)
 {
     QMutexLocker lock(&m_state->mutex);
-    m_state->rebase();
-    m_state->advances = advances;
+    m_state->setAdvances(advances);
 }
 
 void FakeSpotifyPlayer::setAnswer(Answer answer)
