@@ -17,21 +17,14 @@
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using bench::processCpuSeconds;
 using bench::runFor;
 using bench::waitFor;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Kilobytes of a field of /proc/self/status.
 double statusKiB(const QByteArray &field)
