@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace bench {
+namespace Bench {
 
 double nowSec()
 {
@@ -162,4 +162,4 @@ void AppProcess::readLines()
     }
 }
 
-} // namespace bench
+} // namespace Bench

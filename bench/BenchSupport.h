@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace bench {
+namespace Bench {
 
 // Seconds on a monotonic clock.
 [[nodiscard]] double nowSec();
@@ -82,4 +82,4 @@ private:
     double m_longestWait = 0;
 };
 
-} // namespace bench
+} // namespace Bench

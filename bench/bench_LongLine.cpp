@@ -20,9 +20,9 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using bench::processCpuSeconds;
-using bench::runFor;
-using bench::waitFor;
+using Bench::processCpuSeconds;
+using Bench::runFor;
+using Bench::waitFor;
 
 namespace {
 

@@ -46,12 +46,12 @@ double measure(int seconds, QProcess *mover)
         mover->start();
         mover->waitForStarted();
     }
-    const double cpuBefore = bench::processCpuSeconds();
+    const double cpuBefore = Bench::processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    const double cpu = bench::processCpuSeconds() - cpuBefore;
+    const double cpu = Bench::processCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     if (mover != nullptr)
         mover->waitForFinished();

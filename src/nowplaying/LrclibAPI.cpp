@@ -134,7 +134,7 @@ State stateForBody(const QByteArray &body)
     return State::notFound();
 }
 
-State stateForAnswer(const platform::BoundedGet &get)
+State stateForAnswer(const Platform::BoundedGet &get)
 {
     if (!get.isAnswered())
         return State::failed();
@@ -160,7 +160,7 @@ void LrclibFetch::cancel()
         finish(State::failed());
 }
 
-void LrclibFetch::start(const QUrl &url, const platform::TransferLimits &limits)
+void LrclibFetch::start(const QUrl &url, const Platform::TransferLimits &limits)
 {
     if (url.isEmpty()) {
         // Reported on the next turn, so the caller can connect first.
@@ -169,8 +169,8 @@ void LrclibFetch::start(const QUrl &url, const platform::TransferLimits &limits)
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, LrclibAPI::userAgent.toString());
-    m_get = std::make_unique<platform::BoundedGet>(request, limits);
-    connect(m_get.get(), &platform::BoundedGet::finished, this, &LrclibFetch::onTransferFinished);
+    m_get = std::make_unique<Platform::BoundedGet>(request, limits);
+    connect(m_get.get(), &Platform::BoundedGet::finished, this, &LrclibFetch::onTransferFinished);
 }
 
 void LrclibFetch::onTransferFinished()

@@ -56,7 +56,7 @@ public:
     static constexpr qint64 maximumBodyBytes = 1024 * 1024;
     // The whole transfer, however slowly its bytes come.
     static constexpr std::chrono::milliseconds transferDeadline = std::chrono::seconds(60);
-    static constexpr platform::TransferLimits defaultTransferLimits { maximumBodyBytes,
+    static constexpr Platform::TransferLimits defaultTransferLimits { maximumBodyBytes,
         transferDeadline };
 
     explicit LrclibAPI(QUrl baseAddress = QUrl(defaultBaseAddress.toString()));
@@ -65,14 +65,14 @@ public:
     [[nodiscard]] const QUrl &baseAddress() const { return m_baseAddress; }
     void setBaseAddress(QUrl baseAddress) { m_baseAddress = std::move(baseAddress); }
     // What later fetches may take; tests give small limits.
-    [[nodiscard]] const platform::TransferLimits &transferLimits() const { return m_limits; }
-    void setTransferLimits(platform::TransferLimits limits) { m_limits = limits; }
+    [[nodiscard]] const Platform::TransferLimits &transferLimits() const { return m_limits; }
+    void setTransferLimits(Platform::TransferLimits limits) { m_limits = limits; }
 
     [[nodiscard]] Fetch *fetch(const Track &track) const;
 
 private:
     QUrl m_baseAddress;
-    platform::TransferLimits m_limits = defaultTransferLimits;
+    Platform::TransferLimits m_limits = defaultTransferLimits;
 };
 
 class LyricsStore final : public QObject
@@ -162,11 +162,11 @@ private:
     friend class LrclibAPI;
     LrclibFetch();
 
-    void start(const QUrl &url, const platform::TransferLimits &limits);
+    void start(const QUrl &url, const Platform::TransferLimits &limits);
     void onTransferFinished();
     void finish(LyricsStore::State state);
 
-    std::unique_ptr<platform::BoundedGet> m_get;
+    std::unique_ptr<Platform::BoundedGet> m_get;
     LyricsStore::State m_result = LyricsStore::State::failed();
     bool m_cancelled = false;
     bool m_finished = false;

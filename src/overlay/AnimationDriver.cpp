@@ -12,30 +12,33 @@ constexpr double longestFrame = 0.1;
 
 AnimationDriver::AnimationDriver(QObject *parent)
     : QObject(parent)
-    , m_clock([] {
-        static QElapsedTimer monotonic = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return monotonic.nsecsElapsed();
-    })
+    , m_clock(&AnimationDriver::monotonicNanoseconds)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(16);
+    m_timer.setInterval(std::chrono::milliseconds(16));
     connect(&m_timer, &QTimer::timeout, this, &AnimationDriver::tick);
 }
 
 AnimationDriver::~AnimationDriver() = default;
+
+qint64 AnimationDriver::monotonicNanoseconds()
+{
+    static const QElapsedTimer monotonic = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return monotonic.nsecsElapsed();
+}
 
 void AnimationDriver::setClock(Clock clock)
 {
     m_clock = std::move(clock);
 }
 
-void AnimationDriver::setFrameInterval(int milliseconds)
+void AnimationDriver::setFrameInterval(std::chrono::milliseconds interval)
 {
-    m_timer.setInterval(std::max(1, milliseconds));
+    m_timer.setInterval(std::max(std::chrono::milliseconds(1), interval));
 }
 
 void AnimationDriver::wake()

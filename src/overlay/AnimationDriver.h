@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 // The one frame clock of a window: ticks at the display's rate while something moves and not
@@ -16,11 +17,15 @@ class AnimationDriver final : public QObject
 public:
     using Clock = std::function<qint64()>; // monotonic nanoseconds
 
+    // The process's monotonic clock, in nanoseconds: what every clock of the overlay reads
+    // unless a test gives its own.
+    [[nodiscard]] static qint64 monotonicNanoseconds();
+
     explicit AnimationDriver(QObject *parent = nullptr);
     ~AnimationDriver() override;
 
     void setClock(Clock clock);
-    void setFrameInterval(int milliseconds);
+    void setFrameInterval(std::chrono::milliseconds interval);
 
     // Starts ticking; the first frame's time counts from now.
     void wake();

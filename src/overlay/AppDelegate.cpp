@@ -29,7 +29,7 @@ void AppDelegate::applicationDidFinishLaunching()
     auto window = std::make_unique<NotchWindow>(PillSources { *m_nowPlaying, *m_lyrics, *m_hover });
     window->showAtNotch();
     m_notchWindow = std::move(window);
-    connect(&platform::desktop(), &platform::Desktop::screensChanged, this,
+    connect(&Platform::desktop(), &Platform::Desktop::screensChanged, this,
         &AppDelegate::screenParametersChanged);
 }
 

@@ -108,7 +108,7 @@ void NotchRootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (screen() && screen()->refreshRate() > 1) {
-        m_driver.setFrameInterval(int(1000 / screen()->refreshRate()));
+        m_driver.setFrameInterval(std::chrono::milliseconds(int(1000 / screen()->refreshRate())));
     }
     if (event->spontaneous()) {
         return;

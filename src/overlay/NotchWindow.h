@@ -46,7 +46,7 @@ public:
     void repositionToNotch();
 
     [[nodiscard]] NotchRootView &rootView() const { return *m_rootView; }
-    [[nodiscard]] const platform::StackingWatch &stackingWatch() const { return m_stacking; }
+    [[nodiscard]] const Platform::StackingWatch &stackingWatch() const { return m_stacking; }
 
     // While true the window takes pointer input only in the pointer monitor's zone (so that it
     // still hears the pointer arrive); while false, everywhere.
@@ -66,8 +66,8 @@ private:
 
     NotchRootView *m_rootView;
     FirstMouseHostingView *m_hostingView;
-    platform::CompositorWatch m_compositor;
-    platform::StackingWatch m_stacking;
+    Platform::CompositorWatch m_compositor;
+    Platform::StackingWatch m_stacking;
     bool m_ignoresMouseEvents = true;
     // What the X server last got, so that an animation frame that moves no pixel of the outline
     // sends nothing. No region stands for "reset"; unknown after the native window changes.

@@ -17,9 +17,9 @@ int QuillhavenApp::main(int argc, char *argv[], const QUrl &lyricsBaseAddress)
 {
     // A second copy would put a second pill over the first. Asked before the application object
     // connects to the display, so that a second copy leaves no trace there.
-    const platform::SingleInstance instance;
-    if (instance.claim() == platform::SingleInstance::Claim::AlreadyRunning) {
-        platform::writeSystemLog(u"Quillhaven is already running; this copy ends."_s);
+    const Platform::SingleInstance instance;
+    if (instance.claim() == Platform::SingleInstance::Claim::AlreadyRunning) {
+        Platform::writeSystemLog(u"Quillhaven is already running; this copy ends."_s);
         return 0;
     }
     QApplication application(argc, argv);

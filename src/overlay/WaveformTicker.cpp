@@ -2,19 +2,11 @@
 
 #include "overlay/PillGlyphs.h"
 
-#include <QElapsedTimer>
-
 #include <cmath>
 
 WaveformTicker::WaveformTicker(QObject *parent)
     : QObject(parent)
-    , m_clock([] {
-        static QElapsedTimer clock;
-        if (!clock.isValid()) {
-            clock.start();
-        }
-        return clock.nsecsElapsed();
-    })
+    , m_clock(&AnimationDriver::monotonicNanoseconds)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);

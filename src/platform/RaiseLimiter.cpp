@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace Platform {
 
 RaiseLimiter::Answer RaiseLimiter::covered(unsigned window, Clock::time_point now)
 {
@@ -58,4 +58,4 @@ void RaiseLimiter::prune(Clock::time_point now)
     });
 }
 
-} // namespace platform
+} // namespace Platform

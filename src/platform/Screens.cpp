@@ -1,6 +1,6 @@
 #include "platform/Screens.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -42,4 +42,4 @@ QPointF pointerToYUp(QPoint position, const ScreenList &screens)
     return { position.x() + 0.5, primaryBottom(screens) - position.y() - 0.5 };
 }
 
-} // namespace platform
+} // namespace Platform

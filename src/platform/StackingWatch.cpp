@@ -2,7 +2,7 @@
 
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace Platform {
 
 StackingWatch::StackingWatch(ExemptWindowTest isExempt, QObject *parent)
     : QObject(parent)
@@ -83,4 +83,4 @@ void StackingWatch::raise()
     Q_EMIT raiseRequested();
 }
 
-} // namespace platform
+} // namespace Platform

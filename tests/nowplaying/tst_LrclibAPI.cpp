@@ -20,7 +20,7 @@ namespace {
 // Generous: the machine may be busy with many tests at once.
 constexpr int waitMs = 20000;
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
 
 Track song(const QString &title = u"Song"_s, double durationMs = 215999)
 {
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
     void timeout()
     {
-        m_api.setTransferLimits(platform::TransferLimits {
+        m_api.setTransferLimits(Platform::TransferLimits {
             LrclibAPI::maximumBodyBytes, std::chrono::milliseconds(300) });
         LoopbackHttpServer::Response silent;
         silent.behaviour = Behaviour::NeverAnswer;

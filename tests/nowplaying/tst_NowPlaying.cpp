@@ -20,7 +20,7 @@ private Q_SLOTS:
     {
         m_log.clear();
         m_events.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
+        Platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
         m_now = std::chrono::system_clock::time_point(1'800'000'000s);
         m_player = std::make_unique<FakeSpotifyPlayer>();
         m_nowPlaying = std::make_unique<NowPlaying>([this] { return m_now; });
@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         m_nowPlaying.reset();
         m_player.reset();
-        platform::setSystemLogSink({});
+        Platform::setSystemLogSink({});
     }
 
     void notRunningAtStartChangesNothing()

@@ -31,7 +31,7 @@ QByteArray encoded(QColor colour, const char *format, QSize size = { 64, 48 })
 }
 
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
 
 QImage filled(QColor colour, QSize size = { 64, 48 })
 {
@@ -89,7 +89,7 @@ QByteArray svgShowing(const QString &path)
 
 qsizetype repliesInFlight()
 {
-    return platform::sharedNetworkAccessManager().findChildren<QNetworkReply *>().size();
+    return Platform::sharedNetworkAccessManager().findChildren<QNetworkReply *>().size();
 }
 
 // Notes the link of every download the shared manager finishes, when it finishes: the replies
@@ -99,7 +99,7 @@ class FinishedDownloads final : public QObject
 public:
     FinishedDownloads()
     {
-        connect(&platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
+        connect(&Platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
             [this](QNetworkReply *reply) { m_urls.append(reply->url().toString()); });
     }
 

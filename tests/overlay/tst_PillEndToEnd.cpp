@@ -132,7 +132,7 @@ private Q_SLOTS:
     void growsUnderThePointerAndTakesTheClick()
     {
         if (composited()) {
-            platform::CompositorWatch compositor;
+            Platform::CompositorWatch compositor;
             QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
         }
         PillOnScreen pill;

@@ -61,7 +61,7 @@ void tst_SettingsForward::initTestCase()
 #else
     QVERIFY(!m_client.windowManagerRuns());
 #endif
-    platform::setSystemLogSink([](const QString &) {});
+    Platform::setSystemLogSink([](const QString &) {});
     QVERIFY(serveSharedUpdateFeed(m_feed));
 }
 
@@ -82,7 +82,7 @@ void tst_SettingsForward::cleanup()
 
 void tst_SettingsForward::cleanupTestCase()
 {
-    platform::setSystemLogSink({});
+    Platform::setSystemLogSink({});
 }
 
 void tst_SettingsForward::menuBringsTheWindowForward_data()

@@ -37,7 +37,7 @@ void tst_PointerMonitors::init()
 void tst_PointerMonitors::globalWakesOnMovesAndRestsAgain()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     QVERIFY(monitor.isAvailable());
     QVERIFY(!monitor.isPolling());
 
@@ -55,7 +55,7 @@ void tst_PointerMonitors::globalWakesOnMovesAndRestsAgain()
 void tst_PointerMonitors::globalIgnoresDrags()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     m_client.pressButton();
     for (int i = 1; i <= 5; ++i)
         m_client.movePointer(QPoint(100 + 20 * i, 100));
@@ -71,7 +71,7 @@ void tst_PointerMonitors::globalIgnoresDrags()
 void tst_PointerMonitors::globalAnswersEveryWake()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     m_client.movePointer(QPoint(100, 100));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
@@ -92,7 +92,7 @@ void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
-    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    Platform::LocalPointerMonitor monitor([&] { ++calls; });
     // Qt folds consecutive moves into one: wait for each.
     m_client.movePointer(QPoint(50, 50));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
@@ -134,7 +134,7 @@ void tst_PointerMonitors::localHearsThePointerWarpedInAndOut()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
-    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    Platform::LocalPointerMonitor monitor([&] { ++calls; });
     m_client.warpPointer(QPoint(50, 50));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
     const int inside = calls;

@@ -45,11 +45,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        platform::setSystemLogSink([](const QString &) {});
+        Platform::setSystemLogSink([](const QString &) {});
         QVERIFY(serveSharedUpdateFeed(m_feed, "9.0", "https://example.com/q.zip"));
     }
 
-    void cleanupTestCase() { platform::setSystemLogSink({}); }
+    void cleanupTestCase() { Platform::setSystemLogSink({}); }
 
     void bothTabsInTheWindow()
     {

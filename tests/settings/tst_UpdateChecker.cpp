@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 16 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 16 * 1024, std::chrono::milliseconds(400) };
 
 QByteArray feed(const QByteArray &version, const QByteArray &rest = {})
 {
@@ -266,9 +266,9 @@ Update check failed: forged"})" });
         QVERIFY(dir.isValid());
         auto *cache = new QNetworkDiskCache;
         cache->setCacheDirectory(dir.path());
-        platform::sharedNetworkAccessManager().setCache(cache);
+        Platform::sharedNetworkAccessManager().setCache(cache);
         auto restore
-            = qScopeGuard([] { platform::sharedNetworkAccessManager().setCache(nullptr); });
+            = qScopeGuard([] { Platform::sharedNetworkAccessManager().setCache(nullptr); });
 
         int served = 0;
         m_server->setHandler([&served](const LoopbackHttpServer::Request &) {

@@ -84,7 +84,7 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        const QString player = platform::mprisPlayerInterface.toString();
+        const QString player = Platform::mprisPlayerInterface.toString();
         const bool isRead = message.interface() == u"org.freedesktop.DBus.Properties"_s
             && (message.member() == u"Get"_s || message.member() == u"GetAll"_s);
         const bool isPlayPause = (message.interface() == player || message.interface().isEmpty())
@@ -153,13 +153,13 @@ FakeSpotifyPlayer::FakeSpotifyPlayer(QObject *parent)
     m_thread.setObjectName(u"FakeSpotifyPlayer"_s);
     m_endpoint->moveToThread(&m_thread);
     m_thread.start();
-    m_connection.registerVirtualObject(platform::mprisObjectPath.toString(), m_endpoint.get());
+    m_connection.registerVirtualObject(Platform::mprisObjectPath.toString(), m_endpoint.get());
 }
 
 FakeSpotifyPlayer::~FakeSpotifyPlayer()
 {
     quit();
-    m_connection.unregisterObject(platform::mprisObjectPath.toString());
+    m_connection.unregisterObject(Platform::mprisObjectPath.toString());
     QDBusConnection::disconnectFromBus(m_connectionName);
     m_thread.quit();
     m_thread.wait();
@@ -168,14 +168,14 @@ FakeSpotifyPlayer::~FakeSpotifyPlayer()
 bool FakeSpotifyPlayer::launch()
 {
     if (!m_launched)
-        m_launched = m_connection.registerService(platform::spotifyMprisService.toString());
+        m_launched = m_connection.registerService(Platform::spotifyMprisService.toString());
     return m_launched;
 }
 
 void FakeSpotifyPlayer::quit()
 {
     if (m_launched)
-        m_connection.unregisterService(platform::spotifyMprisService.toString());
+        m_connection.unregisterService(Platform::spotifyMprisService.toString());
     m_launched = false;
 }
 

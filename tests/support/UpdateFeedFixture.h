@@ -39,7 +39,7 @@ protected:
         using namespace Qt::StringLiterals;
         m_log.clear();
         m_opened.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log << line; });
+        Platform::setSystemLogSink([this](const QString &line) { m_log << line; });
         LinkOpener::setHandler([this](const QUrl &url) { m_opened << url; });
         ApplicationVersion::setSource([] { return std::optional(u"1.2"_s); });
         m_server = std::make_unique<LoopbackHttpServer>();
@@ -55,7 +55,7 @@ protected:
     {
         m_checker.reset();
         m_server.reset();
-        platform::setSystemLogSink({});
+        Platform::setSystemLogSink({});
         LinkOpener::setHandler({});
         ApplicationVersion::setSource({});
     }
