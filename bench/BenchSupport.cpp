@@ -42,10 +42,9 @@ std::optional<ProcessUsage> usageOf(qint64 pid)
     usage.at = nowSec();
     usage.cpuSec
         = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             usage.residentMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
     return usage;
 }
 

@@ -87,10 +87,12 @@ int main(int argc, char **argv)
     server.setResponse({ .body = "{\"syncedLyrics\":\"" + synced + "\"}" });
     LyricsStore store;
     store.api().setBaseAddress(server.baseUrl());
-    QObject::connect(&store, &LyricsStore::stateChanged, &app, [&] {
-        if (store.state().kind() != LyricsStore::State::Kind::Loading)
-            app.quit();
-    });
+    QObject::connect(
+        &store, &LyricsStore::stateChanged, &app,
+        [&] {
+            if (store.state().kind() != LyricsStore::State::Kind::Loading)
+                app.quit();
+        });
     QTimer::singleShot(30000, &app, [&] { app.exit(3); });
     store.load(Track { .title = u"Bench"_s, .artist = u"Bench"_s, .album = u"Bench"_s });
     if (app.exec() != 0 || store.lines().size() != lineCount) {

@@ -162,10 +162,12 @@ public:
         });
         m_pinger.setInterval(100);
         connect(&m_pinger, &QTimer::timeout, &m_app, &Bench::AppProcess::ping);
-        connect(&m_app, &Bench::AppProcess::lineShown, this, [this](double, const QString &text) {
-            m_shown = text;
-            ++m_lineChanges;
-        });
+        connect(
+            &m_app, &Bench::AppProcess::lineShown, this,
+            [this](double, const QString &text) {
+                m_shown = text;
+                ++m_lineChanges;
+            });
         connect(&m_app, &Bench::AppProcess::ended, this, [](int code, QProcess::ExitStatus) {
             std::printf("the application ended (%d)\n", code);
         });

@@ -30,14 +30,11 @@ namespace {
 double statusKiB(const QByteArray &field)
 {
     QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble();
-        }
-    }
     return 0;
 }
 
@@ -55,9 +52,8 @@ double peakMiB()
 void resetPeak()
 {
     QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
+    if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-    }
 }
 
 // The longest time the event loop went without turning: a timer that should fire every
@@ -72,9 +68,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_worst = std::max(m_worst, now - m_last);
-            if (now - m_last > 50'000'000) {
+            if (now - m_last > 50'000'000)
                 m_over50 += now - m_last;
-            }
             m_last = now;
         });
         m_clock.start();
@@ -122,9 +117,8 @@ QString longText(
 {
     QString text;
     text.reserve(length);
-    while (text.size() < length) {
+    while (text.size() < length)
         text += words;
-    }
     text.truncate(length);
     // Lyrics lose their trailing blanks on the way in.
     text.back() = u'.';
@@ -170,9 +164,8 @@ int main(int argc, char *argv[])
     }
     lyrics.setHandler([](const LoopbackHttpServer::Request &request) {
         const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
-        if (!title.startsWith(u"Lyric "_s)) {
+        if (!title.startsWith(u"Lyric "_s))
             return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
-        }
         const qsizetype length = title.mid(6).toLongLong();
         const QByteArray body = "{\"syncedLyrics\":\"[00:01.00]Before\\n[00:30.00]"
             + longText(length).toUtf8() + "\\n[10:00.00]After\"}";
@@ -255,9 +248,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const QString only = arguments.value(1);
     QList<qsizetype> lengths { 40, 100'000, 1'000'000 };
-    if (arguments.size() > 2) {
+    if (arguments.size() > 2)
         lengths = { arguments.at(2).toLongLong() };
-    }
     for (const qsizetype length : only == u"title"_s ? QList<qsizetype>() : lengths) {
         const QString title = u"Lyric "_s + QString::number(length);
         ok = accepted(player,
@@ -283,13 +275,11 @@ int main(int argc, char *argv[])
             },
             u"Back"_s);
         print("title", length, f);
-        if (length <= 100'000) {
+        if (length <= 100'000)
             check(f);
-        }
     }
     std::printf("targets %s\n", targetsMet ? "met" : "missed");
-    if (!ok) {
+    if (!ok)
         std::printf("a line or title never showed\n");
-    }
     return ok ? 0 : 1;
 }

@@ -173,18 +173,16 @@ void NotchWindow::raiseToTop()
     Platform::raiseWindow(*windowHandle());
     // The application's open menu or tool tip stays above the pill.
     const QWindowList windows = QGuiApplication::allWindows();
-    for (QWindow *w : windows) {
+    for (QWindow *w : windows)
         if (w->isVisible() && w->handle() != nullptr && isPopupWindow(unsigned(w->winId())))
             Platform::raiseWindow(*w);
-    }
 }
 
 bool NotchWindow::isPopupWindow(unsigned window)
 {
     const QWindowList windows = QGuiApplication::allWindows();
-    for (const QWindow *w : windows) {
+    for (const QWindow *w : windows)
         if (w->handle() != nullptr && unsigned(w->winId()) == window)
             return w->type() == Qt::Popup || w->type() == Qt::ToolTip;
-    }
     return false;
 }

@@ -27,9 +27,8 @@ constexpr double shadowSideExtent = shape.curvedSideExtent() + shadowRadius * 1.
 // Close to a Gaussian of `radius` / 2 deviation; pixels outside are transparent.
 void blurImage(QImage &image, int radius)
 {
-    if (radius >= 1) {
+    if (radius >= 1)
         boxBlur(image, std::max(1, radius / 2), BlurEdge::Transparent);
-    }
 }
 
 // Qt's raster engine hands a transformed image fill of more than about a hundred spans (some
@@ -81,12 +80,10 @@ void PillPainter::setArtLineFont(const QFont &font)
 QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
 {
     QRectF glyphs;
-    if (layout.defaultContentOpacity > 0) {
+    if (layout.defaultContentOpacity > 0)
         glyphs = layout.waveform;
-    }
-    if (layout.artContentOpacity > 0) {
+    if (layout.artContentOpacity > 0)
         glyphs = glyphs.united(layout.art.waveform);
-    }
     // Scaled like the rest of the pill, with a pixel for antialiasing.
     return glyphs.isNull() ? QRectF()
                            : pillToView(viewWidth, layout).mapRect(glyphs).adjusted(-1, -1, 1, 1);
@@ -108,26 +105,23 @@ void PillPainter::paint(
     QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
 {
     const PillLayout &layout = frame.layout;
-    if (layout.size.isEmpty()) {
+    if (layout.size.isEmpty())
         return;
-    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(pillToView(viewWidth, layout), true);
 
     const QRectF pillRect = layout.bounds();
-    if (layout.shadow > 0.001) {
+    if (layout.shadow > 0.001)
         paintShadow(painter, pillRect, std::min(layout.shadow, 1.5));
-    }
     painter.fillPath(shape.path(pillRect), Qt::black);
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
     if (contentOpacity > 0) {
         painter.setOpacity(contentOpacity);
-        for (const PillLineLayer &line : frame.lines) {
+        for (const PillLineLayer &line : frame.lines)
             paintLine(painter, line, { m_lineFont, m_lineCache });
-        }
         if (frame.grabberOpacity > 0) {
             const QRectF &handle = frame.grabberRect;
             painter.setPen(Qt::NoPen);
@@ -177,9 +171,8 @@ void PillPainter::paintArtContent(QPainter &painter, const PillFrame &frame, con
     PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
         scene.waveformSeconds);
 
-    for (const PillLineLayer &line : frame.artLines) {
+    for (const PillLineLayer &line : frame.artLines)
         paintLine(painter, line, { m_artLineFont, m_artLineCache }, layout.art.anchor.width());
-    }
 
     const QRectF &handle = layout.art.grabber;
     painter.setPen(Qt::NoPen);
@@ -245,7 +238,8 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     }
     constexpr size_t kept = 32;
     if (m_shadows.size() >= kept) {
-        m_shadows.erase(std::min_element(m_shadows.begin(), m_shadows.end(),
+        m_shadows.erase(std::min_element(
+            m_shadows.begin(), m_shadows.end(),
             [](const ShadowImage &a, const ShadowImage &b) { return a.lastUse < b.lastUse; }));
     }
     const int margin = int(shadowMargin);
@@ -279,9 +273,8 @@ void PillPainter::paintLine(
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
-    if (opacity <= 0) {
+    if (opacity <= 0)
         return;
-    }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
@@ -312,20 +305,19 @@ QString PillPainter::shownText(const QString &line, LineStyle style, double elid
     }
     // A transition shows a few lines at once.
     constexpr size_t keptLines = 4;
-    if (kept.size() >= keptLines) {
+    if (kept.size() >= keptLines)
         kept.erase(kept.begin());
-    }
     QString text = VisibleLine::start(line, style.font, VisibleLine::drawnReach).text;
-    if (elideWidth > 0) {
+    if (elideWidth > 0)
         text = QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, elideWidth);
-    }
     kept.push_back({ line, elideWidth, text });
     return text;
 }
 
 void PillPainter::LineCache::keepPainted()
 {
-    std::erase_if(shown, [](Shown &line) { return !std::exchange(line.painted, false); });
+    std::erase_if(
+        shown, [](Shown &line) { return !std::exchange(line.painted, false); });
 }
 
 const PillPainter::LineCache::Images &PillPainter::lineImages(
@@ -342,7 +334,8 @@ const PillPainter::LineCache::Images &PillPainter::lineImages(
     // Only the lines of the running transition are kept.
     constexpr size_t keptImages = 4;
     if (cache.images.size() >= keptImages) {
-        cache.images.erase(std::min_element(cache.images.begin(), cache.images.end(),
+        cache.images.erase(std::min_element(
+            cache.images.begin(), cache.images.end(),
             [](const auto &a, const auto &b) { return a.lastUse < b.lastUse; }));
     }
     const QFontMetricsF metrics(style.font);

@@ -30,11 +30,10 @@ double WaveformTicker::seconds() const
 
 void WaveformTicker::setRunning(bool running)
 {
-    if (!running) {
+    if (!running)
         m_timer.stop();
-    } else if (!m_timer.isActive()) {
+    else if (!m_timer.isActive())
         scheduleStep();
-    }
 }
 
 void WaveformTicker::scheduleStep()

@@ -17,10 +17,9 @@ qreal primaryBottom(const ScreenList &screens)
 
 std::optional<Screen> overlayScreen(const ScreenList &screens)
 {
-    for (const Screen &screen : screens) {
+    for (const Screen &screen : screens)
         if (screen.topInset > 0)
             return screen;
-    }
     if (screens.isEmpty())
         return std::nullopt;
     return screens.front();

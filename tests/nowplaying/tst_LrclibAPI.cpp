@@ -474,7 +474,8 @@ private Q_SLOTS:
         });
         QList<State> results;
         for (const QString &title : { u"slow"_s, u"fast"_s }) {
-            connect(m_api.fetch(song(title)), &LrclibAPI::Fetch::finished, this,
+            connect(
+                m_api.fetch(song(title)), &LrclibAPI::Fetch::finished, this,
                 [&](const State &state) { results.append(state); });
         }
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, waitMs);

@@ -99,7 +99,8 @@ class FinishedDownloads final : public QObject
 public:
     FinishedDownloads()
     {
-        connect(&Platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
+        connect(
+            &Platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
             [this](QNetworkReply *reply) { m_urls.append(reply->url().toString()); });
     }
 

@@ -25,9 +25,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint)
             ++paints;
-        }
         return false;
     }
 };
@@ -165,9 +164,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         const QByteArray png = encodedImage(filledImage({ 8, 8 }, Qt::red));
         server.setHandler([png](const LoopbackHttpServer::Request &request) {
-            if (request.url().path() == u"/cover.png"_s) {
+            if (request.url().path() == u"/cover.png"_s)
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
-            }
             return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
         });
         m_view->lyrics().api().setBaseAddress(server.baseUrl());

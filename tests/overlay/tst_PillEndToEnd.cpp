@@ -25,11 +25,9 @@ const QColor desktopColour(200, 210, 225);
 int lightPixels(const QImage &image, const QRect &area)
 {
     int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
             count += qGray(image.pixel(x, y)) > 160;
-        }
-    }
     return count;
 }
 
@@ -43,9 +41,8 @@ QString longText(qsizetype length)
     const QString words = u"and the night goes on without an end in sight "_s;
     QString text;
     text.reserve(length + words.size());
-    while (text.size() < length) {
+    while (text.size() < length)
         text += words;
-    }
     text.truncate(length);
     // Lyrics lose their trailing blanks on the way in.
     text.back() = u'.';
@@ -260,9 +257,8 @@ private Q_SLOTS:
         QVERIFY(lightPixels(shown, QRect(frame.right() - 40, middle - 8, 40, 16)) > 10);
         // Between the top row and the line, the body alone.
         const int body = int(layout.line->top()) - 4;
-        for (const int x : { frame.left(), frame.right() }) {
+        for (const int x : { frame.left(), frame.right() })
             QCOMPARE(shown.pixel(x, body), qRgb(0, 0, 0));
-        }
         QCOMPARE(shown.pixel(frame.left() - 1, body), desktopColour.rgb());
         QCOMPARE(shown.pixel(frame.right() + 1, body), desktopColour.rgb());
 

@@ -79,7 +79,8 @@ private:
     }
     int failureLines() const
     {
-        return int(std::count_if(m_log.begin(), m_log.end(),
+        return int(std::count_if(
+            m_log.begin(), m_log.end(),
             [](const QString &line) { return line.startsWith(u"Update check failed: "_s); }));
     }
 

@@ -151,16 +151,20 @@ private Q_SLOTS:
         // Runs the application's own loop, which would end if the window's closing quit it.
         QVERIFY(QApplication::quitOnLastWindowClosed());
         bool survived = false;
-        QTimer::singleShot(0, qApp, [&survived] {
-            SettingsWindow *window = openSettingsWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            window->close();
-            // A quit would be handled before this timer is due.
-            QTimer::singleShot(100, qApp, [&survived] {
-                survived = true;
-                QCoreApplication::exit(0);
+        QTimer::singleShot(
+            0, qApp,
+            [&survived] {
+                SettingsWindow *window = openSettingsWindow();
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+                window->close();
+                // A quit would be handled before this timer is due.
+                QTimer::singleShot(
+                    100, qApp,
+                    [&survived] {
+                        survived = true;
+                        QCoreApplication::exit(0);
+                    });
             });
-        });
         QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(survived);

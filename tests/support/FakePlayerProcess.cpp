@@ -28,9 +28,8 @@ QByteArray FakePlayerProcess::command(const QString &line)
 
 QByteArray FakePlayerProcess::readLine()
 {
-    while (!m_process.canReadLine()) {
+    while (!m_process.canReadLine())
         if (!m_process.waitForReadyRead(m_patienceMs))
             return {};
-    }
     return m_process.readLine().trimmed();
 }

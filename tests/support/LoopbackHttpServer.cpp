@@ -37,10 +37,9 @@ const char *reasonPhrase(int status)
 
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
-    for (const auto &[key, value] : headers) {
+    for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
-    }
     return {};
 }
 
