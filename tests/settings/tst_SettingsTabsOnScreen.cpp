@@ -11,6 +11,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
 #include "support/UpdateFeedFixture.h"
+#include "support/X11TestClient.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -41,6 +42,7 @@ class tst_SettingsTabsOnScreen final : public QObject
 
 private:
     LoopbackHttpServer m_feed;
+    X11TestClient m_hand;
 
 private Q_SLOTS:
     void initTestCase()
@@ -94,14 +96,14 @@ private Q_SLOTS:
 
         // The pointer over each link dims it and shows the pointing hand; over the dot, nothing.
         for (LinkButton *link : about->links()) {
-            QCursor::setPos(link->mapToGlobal(link->rect().center()));
+            m_hand.movePointer(link->mapToGlobal(link->rect().center()));
             auto *highlight = link->findChild<HoverHighlight *>();
             QVERIFY(highlight);
             QTRY_VERIFY_WITH_TIMEOUT(highlight->isHovering(), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(highlight->opacity(), 0.7, 10000);
             QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         }
-        QCursor::setPos(about->middleDot()->mapToGlobal(about->middleDot()->rect().center()));
+        m_hand.movePointer(about->middleDot()->mapToGlobal(about->middleDot()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(
             !about->links().at(3)->findChild<HoverHighlight *>()->isHovering(), 10000);
         QCOMPARE(about->middleDot()->cursor().shape(), Qt::ArrowCursor);
