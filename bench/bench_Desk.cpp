@@ -125,9 +125,9 @@ public:
         return m_process.waitForStarted(10000);
     }
     // The first line it writes on its standard output.
-    QByteArray firstLine(int patienceMs)
+    QByteArray firstLine(std::chrono::milliseconds patience)
     {
-        Bench::waitFor([this] { return m_process.canReadLine() || !running(); }, patienceMs);
+        Bench::waitFor([this] { return m_process.canReadLine() || !running(); }, patience);
         return m_process.readLine().trimmed();
     }
     [[nodiscard]] qint64 pid() const { return m_process.processId(); }
@@ -186,13 +186,13 @@ public:
                     u"XInputExtension"_s },
                 environment))
             return fail("Xvfb did not start");
-        const QByteArray display = m_xServer.firstLine(10000);
+        const QByteArray display = m_xServer.firstLine(std::chrono::seconds(10));
         if (display.isEmpty())
             return fail("Xvfb gave no display");
         if (!m_bus.start(u"dbus-daemon"_s,
                 { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s }, environment))
             return fail("dbus-daemon did not start");
-        const QByteArray bus = m_bus.firstLine(10000);
+        const QByteArray bus = m_bus.firstLine(std::chrono::seconds(10));
         if (bus.isEmpty())
             return fail("dbus-daemon gave no address");
         // This process's own clients (the player's bus connection, the pointer) use them too.
@@ -217,7 +217,8 @@ public:
         m_hand->sync();
         if (!m_compositor.start(u"xcompmgr"_s, {}, environment))
             return fail("xcompmgr did not start");
-        if (!Bench::waitFor([this] { return m_hand->compositorSelectionOwned(); }, 10000))
+        if (!Bench::waitFor([this] { return m_hand->compositorSelectionOwned(); },
+                std::chrono::milliseconds(10000)))
             return fail("xcompmgr never became the compositing manager");
 
         m_player = std::make_unique<FakeSpotifyPlayer>();
@@ -228,7 +229,8 @@ public:
         if (!m_app.start(m_server.baseUrl(), environment))
             return fail("the application did not start");
         static const QRegularExpression fixture(u"^Line number \\d+ of the harbour song$"_s);
-        if (!Bench::waitFor([this] { return fixture.match(m_shown).hasMatch(); }, 30000))
+        if (!Bench::waitFor([this] { return fixture.match(m_shown).hasMatch(); },
+                std::chrono::milliseconds(30000)))
             return fail("the pill never showed a line of the fixture");
         return true;
     }
@@ -240,7 +242,8 @@ public:
             return fail("the lines did not follow the player");
 
         play(steadyTitle, 3600000, 1.0);
-        if (!Bench::waitFor([this] { return m_shown == steadyLine; }, 15000))
+        if (!Bench::waitFor(
+                [this] { return m_shown == steadyLine; }, std::chrono::milliseconds(15000)))
             return fail("the steady line never showed");
         m_rows.append(measure(u"one steady line, playing"_s));
 
@@ -288,7 +291,7 @@ public:
         // Its first run installs the peer's package.
         if (!peer.waitForStarted(10000)
             || !Bench::waitFor([&peer] { return peer.state() == QProcess::NotRunning; },
-                (m_options.seconds + 900) * 1000)) {
+                std::chrono::seconds(m_options.seconds + 900))) {
             peer.kill();
             peer.waitForFinished(5000);
             return fail("the peer's script did not finish");
@@ -396,7 +399,8 @@ private:
         (void)m_app.takeLongestWaitSec();
         m_pinger.start();
         change();
-        if (!Bench::waitFor([&] { return m_shown == line || !m_app.isRunning(); }, 180000)
+        if (!Bench::waitFor([&] { return m_shown == line || !m_app.isRunning(); },
+                std::chrono::milliseconds(180000))
             || !m_app.isRunning())
             return fail("the long phase's line never showed");
         Row row = measure(name);
@@ -412,7 +416,7 @@ private:
 
     Row measure(const QString &name)
     {
-        Bench::runFor(m_options.settleSeconds * 1000);
+        Bench::runFor(std::chrono::seconds(m_options.settleSeconds));
         Row row;
         row.name = name;
         const std::optional<Bench::AppProcess::Paints> paintsBefore = m_app.paints();
@@ -420,7 +424,7 @@ private:
         const auto app = Bench::usageOf(m_app.pid());
         const auto xServer = Bench::usageOf(m_xServer.pid());
         const auto compositor = Bench::usageOf(m_compositor.pid());
-        Bench::runFor(m_options.seconds * 1000);
+        Bench::runFor(std::chrono::seconds(m_options.seconds));
         const auto appAfter = Bench::usageOf(m_app.pid());
         const auto xServerAfter = Bench::usageOf(m_xServer.pid());
         const auto compositorAfter = Bench::usageOf(m_compositor.pid());

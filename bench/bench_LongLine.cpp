@@ -151,9 +151,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int patienceMs = qEnvironmentVariableIntValue("BENCH_PATIENCE_MS") > 0
-        ? qEnvironmentVariableIntValue("BENCH_PATIENCE_MS")
-        : 180000;
+    const std::chrono::milliseconds patience(qEnvironmentVariableIntValue("BENCH_PATIENCE_MS") > 0
+            ? qEnvironmentVariableIntValue("BENCH_PATIENCE_MS")
+            : 180000);
 
     // Lyrics by title: "Lyric <n>" has a line of n characters between two short ones; other
     // titles have none.
@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
         return LoopbackHttpServer::Response { .body = body };
     });
 
-    FakePlayerProcess player(patienceMs);
+    FakePlayerProcess player(patience);
     if (!player.start()
         || !accepted(player, u"track\ttitle=Warm up\tartist=Bench\talbum=Marks\tlength=900000"_s)
         || !accepted(player, u"play"_s)) {
@@ -188,16 +188,16 @@ int main(int argc, char *argv[])
     StallMeter stalls;
     PaintCounter counter;
     view.installEventFilter(&counter);
-    bool ok = waitFor([&view] { return view.currentLineText() == u"Warm up"_s; }, patienceMs);
-    waitFor([&view] { return !view.isAnimating(); }, patienceMs);
-    runFor(500);
+    bool ok = waitFor([&view] { return view.currentLineText() == u"Warm up"_s; }, patience);
+    waitFor([&view] { return !view.isAnimating(); }, patience);
+    runFor(std::chrono::milliseconds(500));
 
     const auto showsSteady = [&view](const QString &text) {
         // The text last: comparing a long one costs the driver more than the application.
         return [&view, text] { return !view.isAnimating() && view.currentLineText() == text; };
     };
     const auto shows = [&](const QString &text) {
-        if (waitFor(showsSteady(text), patienceMs)) {
+        if (waitFor(showsSteady(text), patience)) {
             return true;
         }
         std::printf("waited for \"%s\", the pill shows \"%s\"\n", qPrintable(text.left(40)),
@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
     const auto measure = [&](const std::function<bool()> &change, const QString &text,
                              const std::function<bool()> &back, const QString &backText) {
         Figures f;
-        runFor(300);
+        runFor(std::chrono::milliseconds(300));
         const double before = residentMiB();
         resetPeak();
         stalls.reset();
@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
         const double cpuStart = processCpuSeconds();
         QElapsedTimer steady;
         steady.start();
-        runFor(1000);
+        runFor(std::chrono::milliseconds(1000));
         f.steadyCpuPercent
             = 100 * (processCpuSeconds() - cpuStart) / (double(steady.nsecsElapsed()) / 1e9);
         f.worstStallMs = stalls.worstMs();
@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
         f.addedMiB = residentMiB() - before;
         f.peakAddedMiB = peakMiB() - before;
         ok = back() && shows(backText) && ok;
-        runFor(1500);
+        runFor(std::chrono::milliseconds(1500));
         f.keptMiB = residentMiB() - before;
         f.paints = counter.paints - paintsBefore;
         return f;

@@ -278,7 +278,7 @@ private:
         if (roll < 40) {
             ++m_prompt;
         } else if (roll < 65) {
-            response.delayMs = m_faults.bounded(200, 3001);
+            response.delay = std::chrono::milliseconds(m_faults.bounded(200, 3001));
             ++m_slow;
         } else if (roll < 75) {
             response.status = 500;

@@ -469,7 +469,7 @@ private Q_SLOTS:
             const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
             LoopbackHttpServer::Response response
                 = reply(200, "{\"plainLyrics\":\"" + title.toUtf8() + "\"}");
-            response.delayMs = title == u"slow"_s ? 300 : 0;
+            response.delay = std::chrono::milliseconds(title == u"slow"_s ? 300 : 0);
             return response;
         });
         QList<State> results;

@@ -417,7 +417,7 @@ private Q_SLOTS:
         loader.load(link("/red.png"));
         QVERIFY(changed.wait(15000));
 
-        m_routes["/red.png"].delayMs = 300;
+        m_routes["/red.png"].delay = std::chrono::milliseconds(300);
         loader.load(link("/red.png"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, 15000);
         QVERIFY(near(loader.image().pixelColor(1, 1), Qt::red));
@@ -441,7 +441,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, next);
         QFETCH(QColor, expected);
-        m_routes["/red.png"].delayMs = 500;
+        m_routes["/red.png"].delay = std::chrono::milliseconds(500);
         if (next && next->startsWith(u'/'))
             next = link(next->toLatin1().constData());
 

@@ -31,11 +31,12 @@ using Behaviour = LoopbackHttpServer::Behaviour;
 
 namespace {
 
-LoopbackHttpServer::Response feed(const QByteArray &version, int delayMs = 0)
+LoopbackHttpServer::Response feed(
+    const QByteArray &version, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
 {
     LoopbackHttpServer::Response response;
     response.body = "{\"version\": \"" + version + "\", \"url\": \"https://example.com/q.zip\"}";
-    response.delayMs = delayMs;
+    response.delay = delay;
     return response;
 }
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
 
     void showingStartsACheckAndShowsItsOutcome()
     {
-        m_server->setResponse(feed("1.3", 300));
+        m_server->setResponse(feed("1.3", std::chrono::milliseconds(300)));
         auto view = makeView();
         view->show();
         UpdateCardView *card = view->updateCard();
@@ -251,7 +252,7 @@ private Q_SLOTS:
         view->show();
         QTRY_COMPARE_WITH_TIMEOUT(m_checker->state().kind(), Kind::UpToDate, 20000);
 
-        m_server->setResponse(feed("1.4", 300));
+        m_server->setResponse(feed("1.4", std::chrono::milliseconds(300)));
         QSignalSpy received(m_server.get(), &LoopbackHttpServer::requestReceived);
         QTest::mouseClick(view->updateCard()->button(), Qt::LeftButton);
         QCOMPARE(m_checker->state().kind(), Kind::Checking);

@@ -314,7 +314,7 @@ Update check failed: forged"})" });
             // assertions below hold in either order.
             LoopbackHttpServer::Response response { 200, "application/json",
                 served == 1 ? feed("2.0") : feed("0.9"), {} };
-            response.delayMs = served == 1 ? 400 : 0;
+            response.delay = std::chrono::milliseconds(served == 1 ? 400 : 0);
             return response;
         });
 
