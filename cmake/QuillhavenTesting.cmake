@@ -1,6 +1,7 @@
 # qh_add_test(<name> SOURCES <files...> [LIBS <targets...>]
 #             [ENV offscreen|x11|dbus|x11-dbus|offscreen-dbus]
-#             [COMPOSITOR] [WINDOW_MANAGER] [LABELS <labels...>] [TIMEOUT <seconds>])
+#             [COMPOSITOR] [WINDOW_MANAGER] [SCREEN <width>x<height>] [LABELS <labels...>]
+#             [TIMEOUT <seconds>])
 #
 # offscreen: Qt's offscreen platform, no display.
 # x11:       a private Xvfb server for this test alone (COMPOSITOR adds xcompmgr,
@@ -8,8 +9,10 @@
 # dbus:      a private session bus for this test alone.
 # x11-dbus:  both.
 # offscreen-dbus: the offscreen platform and a private session bus.
+# SCREEN:    the private Xvfb server's screen in device pixels (1280x800 unless given).
 function(qh_add_test name)
-  cmake_parse_arguments(ARG "COMPOSITOR;WINDOW_MANAGER" "ENV;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "COMPOSITOR;WINDOW_MANAGER" "ENV;TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS"
+    ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV offscreen)
   endif()
@@ -34,6 +37,9 @@ function(qh_add_test name)
   endif()
   if(ARG_WINDOW_MANAGER)
     list(APPEND flags --window-manager)
+  endif()
+  if(ARG_SCREEN)
+    list(APPEND flags --screen ${ARG_SCREEN})
   endif()
   if(ARG_ENV MATCHES "offscreen")
     list(APPEND flags --offscreen)

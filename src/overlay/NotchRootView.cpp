@@ -92,10 +92,9 @@ QPainterPath NotchRootView::silhouette() const
 
 void NotchRootView::settleAnimations()
 {
-    const QRectF before = PillPainter::paintedBounds(width(), pillFrame().layout);
     m_animator.settle();
     m_driver.stop();
-    repaintPill(before);
+    repaintPill();
 }
 
 void NotchRootView::setDeferral(Deferral deferral)
@@ -154,8 +153,8 @@ void NotchRootView::trackDidChange(const std::optional<Track> &track)
         m_lyrics->clear();
     refreshLine();
     // The caption names the track.
-    if (m_state.isArtExpanded)
-        update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+    if (pillFrame().layout.artwork.captionOpacity > 0)
+        repaintScene();
 }
 
 void NotchRootView::pointerInsideDidChange(bool isInside)
@@ -220,28 +219,28 @@ void NotchRootView::commit(const SpringAnimation *animation)
     const bool sizeChanged = !hadCommitted || target.size != m_animator.target().size;
     m_state.committed = key;
 
-    const QRectF before = PillPainter::paintedBounds(width(), pillFrame().layout);
     m_animator.setTarget(target, m_lineText, plan.animation);
     if (sizeChanged)
         m_hover->setCurrentSize(target.size);
     if (m_animator.isMoving())
         m_driver.wake();
-    repaintPill(before);
+    repaintPill();
 }
 
 void NotchRootView::animationFrame(double seconds)
 {
-    const QRectF before = PillPainter::paintedBounds(width(), pillFrame().layout);
     m_animator.advance(seconds);
     if (!m_animator.isMoving())
         m_driver.stop();
-    repaintPill(before);
+    repaintPill();
 }
 
-void NotchRootView::repaintPill(const QRectF &before)
+void NotchRootView::repaintPill()
 {
-    const QRectF after = PillPainter::paintedBounds(width(), pillFrame().layout);
-    update(before.united(after).toAlignedRect());
+    // What the frame before drew goes, what this one draws comes; nothing else changed.
+    const QRectF drawn = PillPainter::drawnBounds(width(), pillFrame());
+    update(QRectF(rect()).intersected(m_drawn.united(drawn)).toAlignedRect());
+    m_drawn = drawn;
     const PillLayout &layout = pillFrame().layout;
     if (layout.size != m_silhouetteSize || layout.scale != m_silhouetteScale) {
         m_silhouetteSize = layout.size;
@@ -250,16 +249,28 @@ void NotchRootView::repaintPill(const QRectF &before)
     }
 }
 
+void NotchRootView::repaintScene()
+{
+    update(QRectF(rect()).intersected(m_drawn).toAlignedRect());
+}
+
+void NotchRootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The whole view repaints; the pill sits elsewhere from now on.
+    m_drawn = PillPainter::drawnBounds(width(), pillFrame());
+}
+
 void NotchRootView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect glyphs = PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
-    if (!isAnimating() && glyphs.contains(event->rect())) {
-        // The waveform's highlight loops over a steady pill: only the glyph changed.
-        painter.setClipRect(glyphs);
-        m_painter.paintWaveforms(painter, width(), pillFrame(), scene());
-        return;
-    }
+    // Every part that reaches the area, whole: a small repaint, the glyph's step say, puts
+    // there what a full one would.
+    m_painter.paint(painter, width(), pillFrame(), scene(), event->rect());
+}
+
+void NotchRootView::paintFrame(QPainter &painter)
+{
     m_painter.paint(painter, width(), pillFrame(), scene());
 }
 
@@ -381,7 +392,7 @@ void NotchRootView::coverDidChange()
 {
     m_coverImage = m_artwork->image();
     m_cover = CoverArt::Artwork::of(m_coverImage);
-    update(PillPainter::paintedBounds(width(), pillFrame().layout).toAlignedRect());
+    repaintScene();
 }
 
 PillScene NotchRootView::scene() const

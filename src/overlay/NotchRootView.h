@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const PillLayout &pillLayout() const { return m_animator.target(); }
     [[nodiscard]] const PillFrame &pillFrame() const { return m_animator.frame(); }
     [[nodiscard]] bool isAnimating() const { return m_animator.isMoving(); }
+    // Paints the current frame in this view's coordinates, as a paint event that exposes the
+    // whole view does.
+    void paintFrame(QPainter &painter);
     // Ends every running animation at its target.
     void settleAnimations();
 
@@ -82,6 +85,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -100,7 +104,10 @@ private:
     // the animation planCommit() chooses; `animation` is the change's own.
     void commit(const SpringAnimation *animation);
     void animationFrame(double seconds);
-    void repaintPill(const QRectF &before);
+    // Repaints what the frame last shown drew and what the current one draws.
+    void repaintPill();
+    // The current frame again, for a change of what it shows but not of where.
+    void repaintScene();
     [[nodiscard]] QPointF toPill(QPointF viewPoint) const;
     [[nodiscard]] PillControls::Target hitTest(QPointF viewPoint) const;
 
@@ -126,6 +133,8 @@ private:
     QSizeF m_lineSize;
     QSizeF m_artLineSize;
 
+    // Everything the frame last handed to the repaint draws, in this view's coordinates.
+    QRectF m_drawn;
     QSizeF m_silhouetteSize;
     double m_silhouetteScale = 0;
 

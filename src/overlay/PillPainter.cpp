@@ -19,6 +19,8 @@ namespace {
 const QColor lineColour = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
 constexpr double lineBlurRadius = 6;
 constexpr double lineLeastScale = 0.8;
+// A line draws within its frame grown by this much, the room its blur needs.
+constexpr double lineMargin = lineBlurRadius * 2;
 constexpr double shadowMargin = shadowRadius * 1.5 + shadowOffsetY + 2;
 // Past this distance from either end the outline is straight and the blur no longer reaches
 // the ends, so the shadow is the same in every column there.
@@ -89,11 +91,94 @@ QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
                            : pillToView(viewWidth, layout).mapRect(glyphs).adjusted(-1, -1, 1, 1);
 }
 
-QRectF PillPainter::paintedBounds(double viewWidth, const PillLayout &layout)
+namespace {
+
+// A line's steady phase draws its text straight; the others draw its images, scaled.
+bool isSteady(double phase)
 {
-    return pillToView(viewWidth, layout)
-        .mapRect(layout.bounds())
-        .adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+    return phase >= 0.999 && phase <= 1.001;
+}
+
+// Antialiased edges and smooth scaling touch the pixels a part's edges run through, and no
+// further than one more.
+QRectF padded(const QRectF &bounds)
+{
+    return bounds.adjusted(-1, -1, 1, 1);
+}
+
+// The frame grown by the line's margin, its images' size rounded up as they are made. A line
+// laid out at the widest goes on past its frame's end, as far as any window shows of it.
+QRectF lineArea(const QRectF &frame)
+{
+    constexpr double pastAnyWindow = 1e6;
+    const double width
+        = frame.width() >= VisibleLine::maxWidth - 1e-6 ? pastAnyWindow : std::ceil(frame.width());
+    return { frame.topLeft() - QPointF(lineMargin, lineMargin),
+        QSizeF(width + 2 * lineMargin, std::ceil(frame.height()) + 2 * lineMargin) };
+}
+
+} // namespace
+
+bool PillPainter::Exposure::shows(const QRectF &bounds) const
+{
+    return area.isEmpty() || padded(toView.mapRect(bounds)).intersects(area);
+}
+
+QRectF PillPainter::shadowBounds(const PillLayout &layout)
+{
+    const double amount = std::min(layout.shadow, 1.5);
+    const QRectF pill = layout.bounds();
+    return { pill.left() - shadowMargin, pill.top() - shadowMargin + shadowOffsetY * amount,
+        pill.width() + 2 * shadowMargin, std::ceil(pill.height()) + 2 * shadowMargin };
+}
+
+QRectF PillPainter::lineBounds(const PillLineLayer &line)
+{
+    const QRectF area = lineArea(line.frame);
+    if (isSteady(line.phase))
+        return area;
+    // Scaled about the frame's centre.
+    const double scale = lineLeastScale + (1 - lineLeastScale) * line.phase;
+    const QPointF centre = line.frame.center();
+    return { centre + (area.topLeft() - centre) * scale, area.size() * scale };
+}
+
+QRectF PillPainter::artworkBounds(const ArtworkPlacement &artwork)
+{
+    const QPointF centre = artwork.frame.center();
+    QTransform turn;
+    turn.translate(centre.x(), centre.y());
+    turn.rotate(artwork.degrees);
+    turn.scale(artwork.scale, artwork.scale);
+    turn.translate(-centre.x(), -centre.y());
+    // The caption lies on the cover's frame, neither turned nor scaled.
+    return turn.mapRect(artwork.frame).united(artwork.frame);
+}
+
+QRectF PillPainter::drawnBounds(double viewWidth, const PillFrame &frame)
+{
+    const PillLayout &layout = frame.layout;
+    if (layout.size.isEmpty())
+        return {};
+    QRectF bounds = layout.bounds();
+    if (layout.shadow > 0.001)
+        bounds |= shadowBounds(layout);
+    if (layout.defaultContentOpacity > 0) {
+        for (const PillLineLayer &line : frame.lines)
+            bounds |= lineBounds(line);
+        if (frame.grabberOpacity > 0)
+            bounds |= frame.grabberRect;
+        bounds |= layout.waveform;
+    }
+    if (layout.artContentOpacity > 0) {
+        bounds |= layout.art.waveform;
+        for (const PillLineLayer &line : frame.artLines)
+            bounds |= lineBounds(line);
+        bounds |= layout.art.grabber;
+    }
+    if (!layout.artwork.frame.isEmpty())
+        bounds |= artworkBounds(layout.artwork);
+    return padded(pillToView(viewWidth, layout).mapRect(bounds));
 }
 
 QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
@@ -101,83 +186,87 @@ QPainterPath PillPainter::silhouette(double viewWidth, const PillLayout &layout)
     return pillToView(viewWidth, layout).map(shape.path(layout.bounds()));
 }
 
-void PillPainter::paint(
-    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
+void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &frame,
+    const PillScene &scene, const QRectF &exposed)
 {
     const PillLayout &layout = frame.layout;
     if (layout.size.isEmpty())
         return;
+    const Exposure exposure { pillToView(viewWidth, layout), exposed };
+    bool skipped = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(pillToView(viewWidth, layout), true);
+    painter.setTransform(exposure.toView, true);
 
     const QRectF pillRect = layout.bounds();
-    if (layout.shadow > 0.001)
-        paintShadow(painter, pillRect, std::min(layout.shadow, 1.5));
-    painter.fillPath(shape.path(pillRect), Qt::black);
+    if (layout.shadow > 0.001 && exposure.shows(shadowBounds(layout)))
+        paintShadow(painter, layout);
+    if (exposure.shows(pillRect))
+        painter.fillPath(shape.path(pillRect), Qt::black);
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
     if (contentOpacity > 0) {
         painter.setOpacity(contentOpacity);
         for (const PillLineLayer &line : frame.lines)
-            paintLine(painter, line, { m_lineFont, m_lineCache });
-        if (frame.grabberOpacity > 0) {
+            if (exposure.shows(lineBounds(line)))
+                paintLine(painter, line, { m_lineFont, m_lineCache });
+            else
+                skipped = true;
+        if (frame.grabberOpacity > 0 && exposure.shows(frame.grabberRect)) {
             const QRectF &handle = frame.grabberRect;
             painter.setPen(Qt::NoPen);
             painter.setBrush(
                 QColor::fromRgbF(1, 1, 1, float(layout.grabberFill * frame.grabberOpacity)));
             painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
         }
-        PillGlyphs::paint(painter, layout.waveform, scene.isPlaying, scene.waveformHovered,
-            scene.waveformSeconds);
+        if (exposure.shows(layout.waveform)) {
+            PillGlyphs::paint(painter, layout.waveform, scene.isPlaying, scene.waveformHovered,
+                scene.waveformSeconds);
+        }
         painter.setOpacity(1);
     }
     const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
     if (artOpacity > 0) {
         painter.setOpacity(artOpacity);
-        paintArtContent(painter, frame, scene);
+        skipped = paintArtContent(painter, frame, scene, exposure) || skipped;
         painter.setOpacity(1);
     }
-    paintArtwork(painter, layout, scene);
+    if (exposure.shows(artworkBounds(layout.artwork)))
+        paintArtwork(painter, layout, scene);
     painter.restore();
-    m_lineCache.keepPainted();
-    m_artLineCache.keepPainted();
-}
-
-void PillPainter::paintWaveforms(
-    QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene)
-{
-    const PillLayout &layout = frame.layout;
-    painter.save();
-    painter.fillRect(waveformBounds(viewWidth, layout), Qt::black);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(pillToView(viewWidth, layout), true);
-    for (const auto &[opacity, glyph] :
-        { std::pair { layout.defaultContentOpacity, layout.waveform },
-            std::pair { layout.artContentOpacity, layout.art.waveform } }) {
-        if (opacity > 0) {
-            painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-            PillGlyphs::paint(
-                painter, glyph, scene.isPlaying, scene.waveformHovered, scene.waveformSeconds);
-        }
+    // A line left out of a small repaint is still the frame's.
+    if (!skipped) {
+        m_lineCache.keepPainted();
+        m_artLineCache.keepPainted();
     }
-    painter.restore();
 }
 
-void PillPainter::paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene)
+bool PillPainter::paintArtContent(
+    QPainter &painter, const PillFrame &frame, const PillScene &scene, const Exposure &exposure)
 {
+    bool skipped = false;
     const PillLayout &layout = frame.layout;
-    PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
-        scene.waveformSeconds);
+    if (exposure.shows(layout.art.waveform)) {
+        PillGlyphs::paint(painter, layout.art.waveform, scene.isPlaying, scene.waveformHovered,
+            scene.waveformSeconds);
+    }
 
-    for (const PillLineLayer &line : frame.artLines)
+    for (const PillLineLayer &line : frame.artLines) {
+        if (!exposure.shows(lineBounds(line))) {
+            skipped = true;
+            continue;
+        }
         paintLine(painter, line, { m_artLineFont, m_artLineCache }, layout.art.anchor.width());
+    }
 
     const QRectF &handle = layout.art.grabber;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
-    painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+    if (exposure.shows(handle)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, float(layout.grabberFill)));
+        painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
+    }
+    return skipped;
 }
 
 void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene)
@@ -197,31 +286,44 @@ void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, cons
     }
 }
 
-void PillPainter::paintShadow(QPainter &painter, const QRectF &pillRect, double amount)
+void PillPainter::paintShadow(QPainter &painter, const PillLayout &layout)
 {
     // The shadow is made for a short pill and its uniform middle stretched to the real width, so
     // that a pill changing width does not blur a new image each frame.
+    const double amount = std::min(layout.shadow, 1.5);
     const int margin = int(shadowMargin);
     const int side = int(shadowSideExtent);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int radius = int(std::lround(shadowRadius * std::min(amount, 1.0) / 2)) * 2;
-    const int height = int(std::ceil(pillRect.height()));
+    const int height = int(std::ceil(layout.size.height()));
     const QImage &shadow = shadowImage(height, radius, dpr);
-    const double top = pillRect.top() - margin + shadowOffsetY * amount;
-    const double h = height + 2 * margin;
-    const double edge = margin + side;
-    const int imageEdge = int(std::lround(edge * dpr));
+    const int imageEdge = int(std::lround((margin + side) * dpr));
     const int imageHeight = shadow.height();
     const int imageWidth = shadow.width();
+
+    // The three pieces meet on whole device pixels. Two pieces that shared a pixel would each
+    // cover part of it, and the two parts blend to less than the shadow there: a seam.
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF bounds = shadowBounds(layout);
+    const QRectF device = toDevice.mapRect(bounds);
+    const double edge = margin + side;
+    const double leftSeam
+        = std::clamp(std::round(toDevice.map(QPointF(bounds.left() + edge, 0)).x()), device.left(),
+            device.right());
+    const double rightSeam = std::clamp(
+        std::round(toDevice.map(QPointF(bounds.right() - edge, 0)).x()), leftSeam, device.right());
     painter.save();
+    // Drawn in device pixels from here.
+    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
-    const double left = pillRect.left() - margin;
-    const double width = pillRect.width() + 2 * margin;
-    drawInRowBands(painter, QRectF(left, top, width, h), [&] {
-        painter.drawImage(QRectF(left, top, edge, h), shadow, QRectF(0, 0, imageEdge, imageHeight));
-        painter.drawImage(QRectF(left + edge, top, std::max(0.0, width - 2 * edge), h), shadow,
+    drawInRowBands(painter, device, [&] {
+        const double top = device.top();
+        const double h = device.height();
+        painter.drawImage(QRectF(device.left(), top, leftSeam - device.left(), h), shadow,
+            QRectF(0, 0, imageEdge, imageHeight));
+        painter.drawImage(QRectF(leftSeam, top, rightSeam - leftSeam, h), shadow,
             QRectF(imageEdge, 0, imageWidth - 2 * imageEdge, imageHeight));
-        painter.drawImage(QRectF(left + width - edge, top, edge, h), shadow,
+        painter.drawImage(QRectF(rightSeam, top, device.right() - rightSeam, h), shadow,
             QRectF(imageWidth - imageEdge, 0, imageEdge, imageHeight));
     });
     painter.restore();
@@ -265,11 +367,15 @@ void PillPainter::paintLine(
     const QString text = shownText(line.text, style, elideWidth);
     const double phase = line.phase;
     const QRectF &rect = line.frame;
-    if (phase >= 0.999 && phase <= 1.001) {
+    if (isSteady(phase)) {
+        painter.save();
+        // Within the area lineBounds() gives, as the images are.
+        painter.setClipRect(lineArea(rect), Qt::IntersectClip);
         painter.setFont(style.font);
         painter.setPen(lineColour);
         painter.drawText(
             rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+        painter.restore();
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
@@ -339,7 +445,7 @@ const PillPainter::LineCache::Images &PillPainter::lineImages(
             [](const auto &a, const auto &b) { return a.lastUse < b.lastUse; }));
     }
     const QFontMetricsF metrics(style.font);
-    const int margin = int(lineBlurRadius * 2);
+    const int margin = int(lineMargin);
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     const QSize size(int(std::ceil(textSize.width())) + 2 * margin,
         int(std::ceil(textSize.height())) + 2 * margin);

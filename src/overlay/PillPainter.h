@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <vector>
 
@@ -35,20 +36,21 @@ public:
     void setArtLineFont(const QFont &font);
     [[nodiscard]] const QFont &artLineFont() const { return m_artLineFont; }
 
-    void paint(
-        QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene = {});
-
-    // Only the play-state glyphs, over the pill's black: enough for a repaint within
-    // waveformBounds() while nothing else moves.
-    void paintWaveforms(
-        QPainter &painter, double viewWidth, const PillFrame &frame, const PillScene &scene);
+    // Paints the frame in view coordinates. With `exposed` (view coordinates) it leaves out
+    // the parts drawn wholly outside it; what it paints inside is the same either way.
+    void paint(QPainter &painter, double viewWidth, const PillFrame &frame,
+        const PillScene &scene = {}, const QRectF &exposed = {});
 
     // Where the play-state glyphs are drawn in view coordinates, at most one per content; the
     // only part that changes while the waveform's highlight loops.
     [[nodiscard]] static QRectF waveformBounds(double viewWidth, const PillLayout &layout);
 
-    // The area a frame paints into, shadow included.
-    [[nodiscard]] static QRectF paintedBounds(double viewWidth, const PillLayout &layout);
+    // Everything the frame draws, in view coordinates: the pill and its shadow, the lines as
+    // they blur and scale in and out, the grabbers, the art content also beyond the pill while
+    // its height springs, and the floating cover turned and scaled. What a frame leaves outside
+    // stays transparent, so repainting this area of the frame before and of the frame after
+    // brings a window from one to the other.
+    [[nodiscard]] static QRectF drawnBounds(double viewWidth, const PillFrame &frame);
     // The scaled outline in view coordinates.
     [[nodiscard]] static QPainterPath silhouette(double viewWidth, const PillLayout &layout);
 
@@ -81,14 +83,29 @@ private:
         LineCache &cache;
     };
 
-    void paintShadow(QPainter &painter, const QRectF &pillRect, double amount);
+    // The parts' own bounds, in the pill's coordinates.
+    [[nodiscard]] static QRectF shadowBounds(const PillLayout &layout);
+    [[nodiscard]] static QRectF lineBounds(const PillLineLayer &line);
+    [[nodiscard]] static QRectF artworkBounds(const ArtworkPlacement &artwork);
+
+    // Whether a part drawn within a rectangle of the pill's coordinates reaches what a paint
+    // exposes.
+    struct Exposure {
+        QTransform toView;
+        QRectF area;
+        [[nodiscard]] bool shows(const QRectF &bounds) const;
+    };
+
+    void paintShadow(QPainter &painter, const PillLayout &layout);
     // In the pill's own coordinates, as all of the private painting below. A positive
     // `elideWidth` ends a longer line with an ellipsis there.
     void paintLine(
         QPainter &painter, const PillLineLayer &line, LineStyle style, double elideWidth = 0);
     [[nodiscard]] static QString shownText(const QString &line, LineStyle style, double elideWidth);
     const LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
-    void paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene);
+    // True when it left out a line that the exposed area does not reach.
+    bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
+        const Exposure &exposure);
     void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
 
     QFont m_lineFont;

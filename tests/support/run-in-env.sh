@@ -2,13 +2,14 @@
 # Runs a test program inside the environment it needs:
 #   --offscreen     Qt's offscreen platform
 #   --x11           a private Xvfb server (one 1280x800 screen)
+#   --screen WxH    that server's screen size instead, in device pixels
 #   --compositor    xcompmgr on that server
 #   --window-manager  openbox on that server
 #   --dbus          a private session bus
 # Everything started here is stopped when the test ends.
 set -u
 
-x11=0 dbus=0 compositor=0 wm=0 offscreen=0
+x11=0 dbus=0 compositor=0 wm=0 offscreen=0 screen=1280x800
 while [ $# -gt 0 ]; do
   case "$1" in
     --x11) x11=1 ;;
@@ -16,6 +17,7 @@ while [ $# -gt 0 ]; do
     --compositor) compositor=1 ;;
     --window-manager) wm=1 ;;
     --offscreen) offscreen=1 ;;
+    --screen) shift; screen="$1" ;;
     --) shift; break ;;
     *) echo "run-in-env: unknown flag $1" >&2; exit 2 ;;
   esac
@@ -43,7 +45,7 @@ fi
 
 if [ "$x11" = 1 ]; then
   exec 3>"$workdir/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp +extension XInputExtension \
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -noreset -nolisten tcp +extension XInputExtension \
     +extension XTEST >"$workdir/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 200); do
