@@ -2,6 +2,7 @@
 
 #include "overlay/PillGlyphs.h"
 
+#include <chrono>
 #include <cmath>
 
 WaveformTicker::WaveformTicker(QObject *parent)
@@ -40,5 +41,5 @@ void WaveformTicker::scheduleStep()
 {
     const double wait = PillGlyphs::WaveformEffect::secondsToNextStep(seconds());
     // Just past the step's start, so that the repaint reads the new step.
-    m_timer.start(int(std::ceil(wait * 1000)) + 1);
+    m_timer.start(std::chrono::milliseconds(int(std::ceil(wait * 1000)) + 1));
 }
