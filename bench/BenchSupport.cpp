@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace bench {
+namespace Bench {
 
 double nowSec()
 {
@@ -42,10 +42,9 @@ std::optional<ProcessUsage> usageOf(qint64 pid)
     usage.at = nowSec();
     usage.cpuSec
         = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             usage.residentMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
     return usage;
 }
 
@@ -54,21 +53,21 @@ double cpuPercent(const ProcessUsage &from, const ProcessUsage &to)
     return to.at > from.at ? 100 * (to.cpuSec - from.cpuSec) / (to.at - from.at) : 0;
 }
 
-void runFor(int milliseconds)
+void runFor(std::chrono::milliseconds duration)
 {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds patience)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > milliseconds)
+        if (timer.elapsed() > patience.count())
             return false;
-        runFor(2);
+        runFor(std::chrono::milliseconds(2));
     }
     return true;
 }
@@ -102,13 +101,13 @@ bool AppProcess::start(const QUrl &lyricsBase, const QProcessEnvironment &enviro
     return true;
 }
 
-std::optional<AppProcess::Paints> AppProcess::paints(int patienceMs)
+std::optional<AppProcess::Paints> AppProcess::paints(std::chrono::milliseconds patience)
 {
     // An earlier question's answer would count the paints of an earlier moment.
-    waitFor([this] { return !m_asked || !isRunning(); }, patienceMs);
+    waitFor([this] { return !m_asked || !isRunning(); }, patience);
     m_paints.reset();
     ping();
-    waitFor([this] { return m_paints.has_value() || !isRunning(); }, patienceMs);
+    waitFor([this] { return m_paints.has_value() || !isRunning(); }, patience);
     return m_paints;
 }
 
@@ -128,13 +127,13 @@ double AppProcess::takeLongestWaitSec()
     return longest;
 }
 
-bool AppProcess::quit(int patienceMs)
+bool AppProcess::quit(std::chrono::milliseconds patience)
 {
     if (!isRunning())
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     m_quitting = true;
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(patienceMs)) {
+    if (!m_process.waitForFinished(int(patience.count()))) {
         m_process.kill();
         m_process.waitForFinished(5000);
         return false;
@@ -162,4 +161,4 @@ void AppProcess::readLines()
     }
 }
 
-} // namespace bench
+} // namespace Bench

@@ -7,10 +7,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
-namespace bench {
+namespace Bench {
 
 // Seconds on a monotonic clock.
 [[nodiscard]] double nowSec();
@@ -28,9 +29,9 @@ struct ProcessUsage {
 [[nodiscard]] double cpuPercent(const ProcessUsage &from, const ProcessUsage &to);
 
 // Runs the event loop for that long.
-void runFor(int milliseconds);
-// Runs the event loop until `condition` holds; false when it did not within `milliseconds`.
-bool waitFor(const std::function<bool()> &condition, int milliseconds);
+void runFor(std::chrono::milliseconds duration);
+// Runs the event loop until `condition` holds; false when it did not within `patience`.
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds patience);
 
 // The application started as its users start it, its lyrics from a loopback address. It says
 // when it paints a new line, and on request how many frames it has painted.
@@ -55,14 +56,15 @@ public:
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     [[nodiscard]] qint64 pid() const { return m_pid; }
     [[nodiscard]] bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    [[nodiscard]] std::optional<Paints> paints(int patienceMs = 5000);
+    [[nodiscard]] std::optional<Paints> paints(
+        std::chrono::milliseconds patience = std::chrono::seconds(5));
     // Asks for the paints without waiting, unless an earlier question is still unanswered: how
     // long the answers take shows how long its event loop stalls.
     void ping();
     // The longest wait for an answer since the last call, the one still awaited included.
     [[nodiscard]] double takeLongestWaitSec();
     // Closes its standard input, which quits it; false when it did not end with status 0.
-    bool quit(int patienceMs = 20000);
+    bool quit(std::chrono::milliseconds patience = std::chrono::seconds(20));
     // Reads what it has said so far.
     void readLines();
 
@@ -82,4 +84,4 @@ private:
     double m_longestWait = 0;
 };
 
-} // namespace bench
+} // namespace Bench

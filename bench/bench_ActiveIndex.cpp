@@ -85,13 +85,14 @@ int main(int argc, char **argv)
     if (!server.listen())
         return 2;
     server.setResponse({ .body = "{\"syncedLyrics\":\"" + synced + "\"}" });
-    LrclibAPI::setBaseAddressForTesting(server.baseUrl());
-
     LyricsStore store;
-    QObject::connect(&store, &LyricsStore::stateChanged, &app, [&] {
-        if (store.state().kind() != LyricsStore::State::Kind::Loading)
-            app.quit();
-    });
+    store.api().setBaseAddress(server.baseUrl());
+    QObject::connect(
+        &store, &LyricsStore::stateChanged, &app,
+        [&] {
+            if (store.state().kind() != LyricsStore::State::Kind::Loading)
+                app.quit();
+        });
     QTimer::singleShot(30000, &app, [&] { app.exit(3); });
     store.load(Track { .title = u"Bench"_s, .artist = u"Bench"_s, .album = u"Bench"_s });
     if (app.exec() != 0 || store.lines().size() != lineCount) {

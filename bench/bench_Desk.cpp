@@ -23,7 +23,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using bench::nowSec;
+using Bench::nowSec;
 
 namespace {
 
@@ -98,7 +98,7 @@ struct Cpu {
 struct Row {
     QString name;
     Cpu cpu;
-    bench::AppProcess::Paints paints;
+    Bench::AppProcess::Paints paints;
     int lineChanges = 0;
     double seconds = 0;
     // The long phases': the longest the application took to answer, from the change on, and
@@ -125,9 +125,9 @@ public:
         return m_process.waitForStarted(10000);
     }
     // The first line it writes on its standard output.
-    QByteArray firstLine(int patienceMs)
+    QByteArray firstLine(std::chrono::milliseconds patience)
     {
-        bench::waitFor([this] { return m_process.canReadLine() || !running(); }, patienceMs);
+        Bench::waitFor([this] { return m_process.canReadLine() || !running(); }, patience);
         return m_process.readLine().trimmed();
     }
     [[nodiscard]] qint64 pid() const { return m_process.processId(); }
@@ -161,12 +161,14 @@ public:
             return LoopbackHttpServer::Response { .body = lyricsJson(title, m_options.longChars) };
         });
         m_pinger.setInterval(100);
-        connect(&m_pinger, &QTimer::timeout, &m_app, &bench::AppProcess::ping);
-        connect(&m_app, &bench::AppProcess::lineShown, this, [this](double, const QString &text) {
-            m_shown = text;
-            ++m_lineChanges;
-        });
-        connect(&m_app, &bench::AppProcess::ended, this, [](int code, QProcess::ExitStatus) {
+        connect(&m_pinger, &QTimer::timeout, &m_app, &Bench::AppProcess::ping);
+        connect(
+            &m_app, &Bench::AppProcess::lineShown, this,
+            [this](double, const QString &text) {
+                m_shown = text;
+                ++m_lineChanges;
+            });
+        connect(&m_app, &Bench::AppProcess::ended, this, [](int code, QProcess::ExitStatus) {
             std::printf("the application ended (%d)\n", code);
         });
     }
@@ -184,13 +186,13 @@ public:
                     u"XInputExtension"_s },
                 environment))
             return fail("Xvfb did not start");
-        const QByteArray display = m_xServer.firstLine(10000);
+        const QByteArray display = m_xServer.firstLine(std::chrono::seconds(10));
         if (display.isEmpty())
             return fail("Xvfb gave no display");
         if (!m_bus.start(u"dbus-daemon"_s,
                 { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s }, environment))
             return fail("dbus-daemon did not start");
-        const QByteArray bus = m_bus.firstLine(10000);
+        const QByteArray bus = m_bus.firstLine(std::chrono::seconds(10));
         if (bus.isEmpty())
             return fail("dbus-daemon gave no address");
         // This process's own clients (the player's bus connection, the pointer) use them too.
@@ -215,7 +217,8 @@ public:
         m_hand->sync();
         if (!m_compositor.start(u"xcompmgr"_s, {}, environment))
             return fail("xcompmgr did not start");
-        if (!bench::waitFor([this] { return m_hand->compositorSelectionOwned(); }, 10000))
+        if (!Bench::waitFor([this] { return m_hand->compositorSelectionOwned(); },
+                std::chrono::milliseconds(10000)))
             return fail("xcompmgr never became the compositing manager");
 
         m_player = std::make_unique<FakeSpotifyPlayer>();
@@ -226,7 +229,8 @@ public:
         if (!m_app.start(m_server.baseUrl(), environment))
             return fail("the application did not start");
         static const QRegularExpression fixture(u"^Line number \\d+ of the harbour song$"_s);
-        if (!bench::waitFor([this] { return fixture.match(m_shown).hasMatch(); }, 30000))
+        if (!Bench::waitFor([this] { return fixture.match(m_shown).hasMatch(); },
+                std::chrono::milliseconds(30000)))
             return fail("the pill never showed a line of the fixture");
         return true;
     }
@@ -238,7 +242,8 @@ public:
             return fail("the lines did not follow the player");
 
         play(steadyTitle, 3600000, 1.0);
-        if (!bench::waitFor([this] { return m_shown == steadyLine; }, 15000))
+        if (!Bench::waitFor(
+                [this] { return m_shown == steadyLine; }, std::chrono::milliseconds(15000)))
             return fail("the steady line never showed");
         m_rows.append(measure(u"one steady line, playing"_s));
 
@@ -285,8 +290,8 @@ public:
         peer.start(u"bash"_s, { m_options.peerScript, QString::number(freeDisplay()) });
         // Its first run installs the peer's package.
         if (!peer.waitForStarted(10000)
-            || !bench::waitFor([&peer] { return peer.state() == QProcess::NotRunning; },
-                (m_options.seconds + 900) * 1000)) {
+            || !Bench::waitFor([&peer] { return peer.state() == QProcess::NotRunning; },
+                std::chrono::seconds(m_options.seconds + 900))) {
             peer.kill();
             peer.waitForFinished(5000);
             return fail("the peer's script did not finish");
@@ -390,17 +395,18 @@ private:
     // that the longest wait for its answer shows how long it froze.
     bool measureLong(const QString &name, const std::function<void()> &change, const QString &line)
     {
-        const std::optional<bench::ProcessUsage> before = bench::usageOf(m_app.pid());
+        const std::optional<Bench::ProcessUsage> before = Bench::usageOf(m_app.pid());
         (void)m_app.takeLongestWaitSec();
         m_pinger.start();
         change();
-        if (!bench::waitFor([&] { return m_shown == line || !m_app.isRunning(); }, 180000)
+        if (!Bench::waitFor([&] { return m_shown == line || !m_app.isRunning(); },
+                std::chrono::milliseconds(180000))
             || !m_app.isRunning())
             return fail("the long phase's line never showed");
         Row row = measure(name);
         m_pinger.stop();
         row.stallSec = m_app.takeLongestWaitSec();
-        const std::optional<bench::ProcessUsage> after = bench::usageOf(m_app.pid());
+        const std::optional<Bench::ProcessUsage> after = Bench::usageOf(m_app.pid());
         if (!before || !after)
             return fail("the application went away");
         row.residentAddedMiB = after->residentMiB - before->residentMiB;
@@ -410,27 +416,27 @@ private:
 
     Row measure(const QString &name)
     {
-        bench::runFor(m_options.settleSeconds * 1000);
+        Bench::runFor(std::chrono::seconds(m_options.settleSeconds));
         Row row;
         row.name = name;
-        const std::optional<bench::AppProcess::Paints> paintsBefore = m_app.paints();
+        const std::optional<Bench::AppProcess::Paints> paintsBefore = m_app.paints();
         const int linesBefore = m_lineChanges;
-        const auto app = bench::usageOf(m_app.pid());
-        const auto xServer = bench::usageOf(m_xServer.pid());
-        const auto compositor = bench::usageOf(m_compositor.pid());
-        bench::runFor(m_options.seconds * 1000);
-        const auto appAfter = bench::usageOf(m_app.pid());
-        const auto xServerAfter = bench::usageOf(m_xServer.pid());
-        const auto compositorAfter = bench::usageOf(m_compositor.pid());
-        const std::optional<bench::AppProcess::Paints> paintsAfter = m_app.paints();
+        const auto app = Bench::usageOf(m_app.pid());
+        const auto xServer = Bench::usageOf(m_xServer.pid());
+        const auto compositor = Bench::usageOf(m_compositor.pid());
+        Bench::runFor(std::chrono::seconds(m_options.seconds));
+        const auto appAfter = Bench::usageOf(m_app.pid());
+        const auto xServerAfter = Bench::usageOf(m_xServer.pid());
+        const auto compositorAfter = Bench::usageOf(m_compositor.pid());
+        const std::optional<Bench::AppProcess::Paints> paintsAfter = m_app.paints();
         if (!app || !xServer || !compositor || !appAfter || !xServerAfter || !compositorAfter
             || !paintsBefore || !paintsAfter) {
             fail("a process of the desk went away");
             return row;
         }
         row.seconds = appAfter->at - app->at;
-        row.cpu = { bench::cpuPercent(*app, *appAfter), bench::cpuPercent(*xServer, *xServerAfter),
-            bench::cpuPercent(*compositor, *compositorAfter) };
+        row.cpu = { Bench::cpuPercent(*app, *appAfter), Bench::cpuPercent(*xServer, *xServerAfter),
+            Bench::cpuPercent(*compositor, *compositorAfter) };
         row.paints = { paintsAfter->frames - paintsBefore->frames,
             paintsAfter->glyphFrames - paintsBefore->glyphFrames,
             paintsAfter->pixels - paintsBefore->pixels };
@@ -475,7 +481,7 @@ private:
     LoopbackHttpServer m_server;
     std::unique_ptr<X11TestClient> m_hand;
     std::unique_ptr<FakeSpotifyPlayer> m_player;
-    bench::AppProcess m_app;
+    Bench::AppProcess m_app;
     QString m_shown;
     int m_lineChanges = 0;
     QTimer m_pinger;

@@ -171,7 +171,8 @@ int main(int argc, char **argv)
         // The body at the ceiling holds at most that many bytes: cut the text until it fits.
         Timing withJson;
         if (body.size() <= ceiling) {
-            withJson = measure(hostileRuns, [&] { return decodeAndParse(body); });
+            withJson = measure(
+                hostileRuns, [&] { return decodeAndParse(body); });
         } else {
             atCeiling.truncate(atCeiling.size() * ceiling / body.size());
             const QByteArray fitting = QJsonDocument(

@@ -1,6 +1,7 @@
 // Long lines and titles: how long the main thread stalls and how much memory they add while the
 // overlay shows them, against a line of ordinary length. Run without arguments for every case,
 // or with "line" or "title" and a length for one.
+#include "BenchSupport.h"
 #include "nowplaying/Lyrics.h"
 #include "nowplaying/NowPlaying.h"
 #include "overlay/NotchRootView.h"
@@ -16,32 +17,24 @@
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using Bench::processCpuSeconds;
+using Bench::runFor;
+using Bench::waitFor;
 
 namespace {
-
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Kilobytes of a field of /proc/self/status.
 double statusKiB(const QByteArray &field)
 {
     QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble();
-        }
-    }
     return 0;
 }
 
@@ -59,9 +52,8 @@ double peakMiB()
 void resetPeak()
 {
     QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly)) {
+    if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-    }
 }
 
 // The longest time the event loop went without turning: a timer that should fire every
@@ -76,9 +68,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_worst = std::max(m_worst, now - m_last);
-            if (now - m_last > 50'000'000) {
+            if (now - m_last > 50'000'000)
                 m_over50 += now - m_last;
-            }
             m_last = now;
         });
         m_clock.start();
@@ -115,26 +106,6 @@ protected:
     }
 };
 
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        runFor(2);
-    }
-    return true;
-}
-
 bool accepted(FakePlayerProcess &player, const QString &command)
 {
     return player.command(command).startsWith("ok");
@@ -146,9 +117,8 @@ QString longText(
 {
     QString text;
     text.reserve(length);
-    while (text.size() < length) {
+    while (text.size() < length)
         text += words;
-    }
     text.truncate(length);
     // Lyrics lose their trailing blanks on the way in.
     text.back() = u'.';
@@ -156,14 +126,14 @@ QString longText(
 }
 
 struct Figures {
-    double showSeconds = 0;
-    double worstStallMs = 0;
-    double stalledMs = 0;
-    double addedMiB = 0;
-    double peakAddedMiB = 0;
-    double steadyCpuPercent = 0;
-    double keptMiB = 0;
-    int paints = 0;
+    double showSeconds {};
+    double worstStallMs {};
+    double stalledMs {};
+    double addedMiB {};
+    double peakAddedMiB {};
+    double steadyCpuPercent {};
+    double keptMiB {};
+    int paints {};
 };
 
 void print(const char *what, qsizetype length, const Figures &f)
@@ -181,9 +151,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int patienceMs = qEnvironmentVariableIntValue("BENCH_PATIENCE_MS") > 0
-        ? qEnvironmentVariableIntValue("BENCH_PATIENCE_MS")
-        : 180000;
+    const std::chrono::milliseconds patience(qEnvironmentVariableIntValue("BENCH_PATIENCE_MS") > 0
+            ? qEnvironmentVariableIntValue("BENCH_PATIENCE_MS")
+            : 180000);
 
     // Lyrics by title: "Lyric <n>" has a line of n characters between two short ones; other
     // titles have none.
@@ -194,17 +164,15 @@ int main(int argc, char *argv[])
     }
     lyrics.setHandler([](const LoopbackHttpServer::Request &request) {
         const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
-        if (!title.startsWith(u"Lyric "_s)) {
+        if (!title.startsWith(u"Lyric "_s))
             return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
-        }
         const qsizetype length = title.mid(6).toLongLong();
         const QByteArray body = "{\"syncedLyrics\":\"[00:01.00]Before\\n[00:30.00]"
             + longText(length).toUtf8() + "\\n[10:00.00]After\"}";
         return LoopbackHttpServer::Response { .body = body };
     });
-    LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
 
-    FakePlayerProcess player(patienceMs);
+    FakePlayerProcess player(patience);
     if (!player.start()
         || !accepted(player, u"track\ttitle=Warm up\tartist=Bench\talbum=Marks\tlength=900000"_s)
         || !accepted(player, u"play"_s)) {
@@ -213,22 +181,23 @@ int main(int argc, char *argv[])
     }
 
     OwnedPillSources sources;
+    sources.lyrics.api().setBaseAddress(lyrics.baseUrl());
     NotchWindow window(sources.sources());
-    window.show();
+    window.showAtNotch();
     NotchRootView &view = window.rootView();
     StallMeter stalls;
     PaintCounter counter;
     view.installEventFilter(&counter);
-    bool ok = waitFor([&view] { return view.currentLineText() == u"Warm up"_s; }, patienceMs);
-    waitFor([&view] { return !view.isAnimating(); }, patienceMs);
-    runFor(500);
+    bool ok = waitFor([&view] { return view.currentLineText() == u"Warm up"_s; }, patience);
+    waitFor([&view] { return !view.isAnimating(); }, patience);
+    runFor(std::chrono::milliseconds(500));
 
     const auto showsSteady = [&view](const QString &text) {
         // The text last: comparing a long one costs the driver more than the application.
         return [&view, text] { return !view.isAnimating() && view.currentLineText() == text; };
     };
     const auto shows = [&](const QString &text) {
-        if (waitFor(showsSteady(text), patienceMs)) {
+        if (waitFor(showsSteady(text), patience)) {
             return true;
         }
         std::printf("waited for \"%s\", the pill shows \"%s\"\n", qPrintable(text.left(40)),
@@ -240,7 +209,7 @@ int main(int argc, char *argv[])
     const auto measure = [&](const std::function<bool()> &change, const QString &text,
                              const std::function<bool()> &back, const QString &backText) {
         Figures f;
-        runFor(300);
+        runFor(std::chrono::milliseconds(300));
         const double before = residentMiB();
         resetPeak();
         stalls.reset();
@@ -252,7 +221,7 @@ int main(int argc, char *argv[])
         const double cpuStart = processCpuSeconds();
         QElapsedTimer steady;
         steady.start();
-        runFor(1000);
+        runFor(std::chrono::milliseconds(1000));
         f.steadyCpuPercent
             = 100 * (processCpuSeconds() - cpuStart) / (double(steady.nsecsElapsed()) / 1e9);
         f.worstStallMs = stalls.worstMs();
@@ -260,7 +229,7 @@ int main(int argc, char *argv[])
         f.addedMiB = residentMiB() - before;
         f.peakAddedMiB = peakMiB() - before;
         ok = back() && shows(backText) && ok;
-        runFor(1500);
+        runFor(std::chrono::milliseconds(1500));
         f.keptMiB = residentMiB() - before;
         f.paints = counter.paints - paintsBefore;
         return f;
@@ -279,9 +248,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const QString only = arguments.value(1);
     QList<qsizetype> lengths { 40, 100'000, 1'000'000 };
-    if (arguments.size() > 2) {
+    if (arguments.size() > 2)
         lengths = { arguments.at(2).toLongLong() };
-    }
     for (const qsizetype length : only == u"title"_s ? QList<qsizetype>() : lengths) {
         const QString title = u"Lyric "_s + QString::number(length);
         ok = accepted(player,
@@ -307,13 +275,11 @@ int main(int argc, char *argv[])
             },
             u"Back"_s);
         print("title", length, f);
-        if (length <= 100'000) {
+        if (length <= 100'000)
             check(f);
-        }
     }
     std::printf("targets %s\n", targetsMet ? "met" : "missed");
-    if (!ok) {
+    if (!ok)
         std::printf("a line or title never showed\n");
-    }
     return ok ? 0 : 1;
 }

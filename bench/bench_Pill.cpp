@@ -20,9 +20,9 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using bench::processCpuSeconds;
-using bench::runFor;
-using bench::waitFor;
+using Bench::processCpuSeconds;
+using Bench::runFor;
+using Bench::waitFor;
 
 namespace {
 
@@ -79,8 +79,7 @@ int main(int argc, char *argv[])
     }
     lyrics.setResponse({ .body = "{\"syncedLyrics\":\"[00:01.00]A line that stays a while\\n"
                                  "[01:00.00]The next one\"}" });
-    LrclibAPI::setBaseAddressForTesting(lyrics.baseUrl());
-    FakePlayerProcess player(10000);
+    FakePlayerProcess player(std::chrono::seconds(10));
     if (!player.start()
         || !accepted(player, u"track\ttitle=Steady\tartist=Bench\talbum=Marks\tlength=215000"_s)
         || !accepted(player, u"seek 2"_s) || !accepted(player, u"play"_s)) {
@@ -89,6 +88,7 @@ int main(int argc, char *argv[])
     }
 
     OwnedPillSources sources;
+    sources.lyrics.api().setBaseAddress(lyrics.baseUrl());
     NotchRootView view(sources.sources());
     view.resize(640, 540);
     view.show();
@@ -98,13 +98,13 @@ int main(int argc, char *argv[])
         return PillPainter::waveformBounds(view.width(), view.pillFrame().layout).toAlignedRect();
     };
     view.installEventFilter(&counter);
-    if (!waitFor(
-            [&view] { return view.currentLineText() == u"A line that stays a while"_s; }, 15000)) {
+    if (!waitFor([&view] { return view.currentLineText() == u"A line that stays a while"_s; },
+            std::chrono::milliseconds(15000))) {
         std::printf("the line never showed: \"%s\"\n", qPrintable(view.currentLineText()));
         return 1;
     }
-    waitFor([&view] { return !view.isAnimating(); }, 5000);
-    runFor(300);
+    waitFor([&view] { return !view.isAnimating(); }, std::chrono::milliseconds(5000));
+    runFor(std::chrono::milliseconds(300));
     const int paintsBefore = counter.paints;
     const int glyphPaintsBefore = counter.glyphPaints;
     int notifications = 0;
@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     const double cpuStart = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    runFor(10000);
+    runFor(std::chrono::milliseconds(10000));
     const double cpu = processCpuSeconds() - cpuStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const int steadyPaints = counter.paints - paintsBefore;
@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
     auto framesPerSecond = [&view, &counter](const char *what) {
         const qint64 start = counter.sinceFirst.nsecsElapsed();
         const qsizetype first = counter.stamps.size();
-        waitFor([&view] { return !view.isAnimating(); }, 5000);
+        waitFor([&view] { return !view.isAnimating(); }, std::chrono::milliseconds(5000));
         const double animationSeconds = double(counter.sinceFirst.nsecsElapsed() - start) / 1e9;
         const auto frames = double(counter.stamps.size() - first);
         std::printf("%s: %.0f paints in %.2f s, %.0f frames per second\n", what, frames,
@@ -139,7 +139,8 @@ int main(int argc, char *argv[])
         return frames / animationSeconds;
     };
     if (!accepted(player, u"seek 59.7"_s)
-        || !waitFor([&view] { return view.currentLineText() == u"The next one"_s; }, 5000)) {
+        || !waitFor([&view] { return view.currentLineText() == u"The next one"_s; },
+            std::chrono::milliseconds(5000))) {
         std::printf("the next line never came\n");
         return 1;
     }

@@ -1,15 +1,13 @@
 // The pointer monitor's cost: nothing while the pointer rests, little while it moves.
 #include "BenchSupport.h"
 #include "overlay/HoverMonitor.h"
+#include "support/X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,22 +23,19 @@ namespace {
 // pixel back and forth through XTEST (raw motion, as a mouse does) at `hz` for `seconds`.
 int movePointer(int hz, int seconds)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) != 0)
+    X11TestClient hand;
+    if (!hand.isValid())
         return 1;
     const auto period = std::chrono::microseconds(1'000'000 / hz);
     auto next = std::chrono::steady_clock::now();
     const auto end = next + std::chrono::seconds(seconds);
     int direction = 1;
     while (next < end) {
-        xcb_test_fake_input(
-            c, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, int16_t(direction), 0, 0);
-        xcb_flush(c);
+        hand.movePointerBy(QPoint(direction, 0));
         direction = -direction;
         next += period;
         std::this_thread::sleep_until(next);
     }
-    xcb_disconnect(c);
     return 0;
 }
 
@@ -51,12 +46,12 @@ double measure(int seconds, QProcess *mover)
         mover->start();
         mover->waitForStarted();
     }
-    const double cpuBefore = bench::processCpuSeconds();
+    const double cpuBefore = Bench::processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    const double cpu = bench::processCpuSeconds() - cpuBefore;
+    const double cpu = Bench::processCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     if (mover != nullptr)
         mover->waitForFinished();

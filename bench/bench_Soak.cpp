@@ -23,8 +23,8 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-using bench::nowSec;
-using Usage = bench::ProcessUsage;
+using Bench::nowSec;
+using Usage = Bench::ProcessUsage;
 
 namespace {
 
@@ -104,8 +104,8 @@ public:
         connect(&m_crossing, &QTimer::timeout, this, &Soak::crossingStep);
         m_server.setHandler(
             [this](const LoopbackHttpServer::Request &request) { return answer(request); });
-        connect(&m_app, &bench::AppProcess::lineShown, this, &Soak::shown);
-        connect(&m_app, &bench::AppProcess::ended, this, &Soak::appEnded);
+        connect(&m_app, &Bench::AppProcess::lineShown, this, &Soak::shown);
+        connect(&m_app, &Bench::AppProcess::ended, this, &Soak::appEnded);
     }
 
     bool start()
@@ -210,7 +210,7 @@ private:
 
     void sample(Usage &into, const QString &label)
     {
-        if (const std::optional<Usage> usage = bench::usageOf(m_pid)) {
+        if (const std::optional<Usage> usage = Bench::usageOf(m_pid)) {
             into = *usage;
             std::printf("%s: %.1f MiB resident, %.2f%% CPU so far, %lld lines timed\n",
                 qPrintable(label), into.residentMiB, 100 * into.cpuSec / (into.at - m_started),
@@ -278,7 +278,7 @@ private:
         if (roll < 40) {
             ++m_prompt;
         } else if (roll < 65) {
-            response.delayMs = m_faults.bounded(200, 3001);
+            response.delay = std::chrono::milliseconds(m_faults.bounded(200, 3001));
             ++m_slow;
         } else if (roll < 75) {
             response.status = 500;
@@ -373,7 +373,7 @@ private:
     LoopbackHttpServer m_server;
     FakeSpotifyPlayer m_player;
     X11TestClient m_hand;
-    bench::AppProcess m_app;
+    Bench::AppProcess m_app;
     qint64 m_pid = 0;
     QTimer m_clock;
     QTimer m_crossing;

@@ -121,6 +121,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_SoakApp <lyrics base address>\n");
         return 2;
     }
-    LrclibAPI::setBaseAddressForTesting(QUrl(QString::fromLocal8Bit(argv[1])));
-    return QuillhavenApp::main(argc, argv);
+    return QuillhavenApp::main(argc, argv, QUrl(QString::fromLocal8Bit(argv[1])));
 }

@@ -9,7 +9,7 @@ packages=(
   libgl-dev libvulkan-dev libxkbcommon-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xtest0-dev
   libxcb-xfixes0-dev
-  dbus dbus-x11 xvfb xauth xcompmgr openbox xdotool x11-utils
+  dbus dbus-x11 xvfb xauth xcompmgr openbox x11-utils
   fonts-dejavu-core openssl ca-certificates
 )
 

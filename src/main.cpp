@@ -2,6 +2,5 @@
 
 int main(int argc, char *argv[])
 {
-    QuillhavenApp::main(argc, argv);
-    return 0;
+    return QuillhavenApp::main(argc, argv);
 }

@@ -86,12 +86,11 @@ QStringView trimmed(QStringView text)
 void repairSurrogates(QString &text, qsizetype from, qsizetype to)
 {
     QChar *c = text.data();
-    for (qsizetype i = from; i < to; ++i) {
+    for (qsizetype i = from; i < to; ++i)
         if (c[i].isHighSurrogate() && i + 1 < to && c[i + 1].isLowSurrogate())
             ++i;
         else if (c[i].isSurrogate())
             c[i] = QChar::ReplacementCharacter;
-    }
 }
 
 // One time tag, "[" minutes ":" seconds, optionally "." or ":" and a fraction, then "]". Each

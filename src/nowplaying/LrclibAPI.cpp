@@ -14,19 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace LrclibAPI {
-
 namespace {
 
 using State = LyricsStore::State;
-
-QUrl g_baseAddressOverride;
-platform::TransferLimits g_limits = transferLimits;
-
-QUrl baseUrl()
-{
-    return g_baseAddressOverride.isEmpty() ? QUrl(baseAddress.toString()) : g_baseAddressOverride;
-}
 
 // Truncated toward zero; a length that is not a finite number counts as 0, and one beyond the
 // 64-bit range is held at its end.
@@ -51,9 +41,8 @@ QByteArray queryItem(QStringView name, const QString &value)
     return QUrl::toPercentEncoding(name.toString()) + '=' + QUrl::toPercentEncoding(value);
 }
 
-QUrl requestUrl(const Track &track)
+QUrl requestUrl(QUrl url, const Track &track)
 {
-    QUrl url = baseUrl();
     if (!url.isValid() || url.isRelative())
         return {};
     url.setPath(url.path() + u"/api/get"_s);
@@ -145,7 +134,7 @@ State stateForBody(const QByteArray &body)
     return State::notFound();
 }
 
-State stateForAnswer(const platform::BoundedGet &get)
+State stateForAnswer(const Platform::BoundedGet &get)
 {
     if (!get.isAnswered())
         return State::failed();
@@ -156,11 +145,11 @@ State stateForAnswer(const platform::BoundedGet &get)
 
 } // namespace
 
-Fetch::Fetch() = default;
+LrclibFetch::LrclibFetch() = default;
 
-Fetch::~Fetch() = default;
+LrclibFetch::~LrclibFetch() = default;
 
-void Fetch::cancel()
+void LrclibFetch::cancel()
 {
     m_cancelled = true;
     if (m_finished)
@@ -171,26 +160,25 @@ void Fetch::cancel()
         finish(State::failed());
 }
 
-void Fetch::start(const Track &track)
+void LrclibFetch::start(const QUrl &url, const Platform::TransferLimits &limits)
 {
-    const QUrl url = requestUrl(track);
     if (url.isEmpty()) {
         // Reported on the next turn, so the caller can connect first.
         QTimer::singleShot(0, this, [this] { finish(State::failed()); });
         return;
     }
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent.toString());
-    m_get = std::make_unique<platform::BoundedGet>(request, g_limits);
-    connect(m_get.get(), &platform::BoundedGet::finished, this, &Fetch::onTransferFinished);
+    request.setHeader(QNetworkRequest::UserAgentHeader, LrclibAPI::userAgent.toString());
+    m_get = std::make_unique<Platform::BoundedGet>(request, limits);
+    connect(m_get.get(), &Platform::BoundedGet::finished, this, &LrclibFetch::onTransferFinished);
 }
 
-void Fetch::onTransferFinished()
+void LrclibFetch::onTransferFinished()
 {
     finish(m_cancelled ? State::failed() : stateForAnswer(*m_get));
 }
 
-void Fetch::finish(LyricsStore::State state)
+void LrclibFetch::finish(LyricsStore::State state)
 {
     if (m_finished)
         return;
@@ -200,21 +188,14 @@ void Fetch::finish(LyricsStore::State state)
     deleteLater();
 }
 
-Fetch *fetch(const Track &track)
+LrclibAPI::LrclibAPI(QUrl baseAddress)
+    : m_baseAddress(std::move(baseAddress))
 {
-    auto *handle = new Fetch;
-    handle->start(track);
+}
+
+LrclibFetch *LrclibAPI::fetch(const Track &track) const
+{
+    auto *handle = new LrclibFetch;
+    handle->start(requestUrl(m_baseAddress, track), m_limits);
     return handle;
 }
-
-void setBaseAddressForTesting(const QUrl &address)
-{
-    g_baseAddressOverride = address;
-}
-
-void setTransferLimitsForTesting(std::optional<platform::TransferLimits> limits)
-{
-    g_limits = limits.value_or(transferLimits);
-}
-
-} // namespace LrclibAPI

@@ -39,9 +39,41 @@ namespace LRCParser {
 [[nodiscard]] QList<LyricLine> parse(const QString &text);
 } // namespace LRCParser
 
-namespace LrclibAPI {
-class Fetch;
-}
+class LrclibFetch;
+
+// The lyrics service's client: one GET per call, no cache, no retry, nothing logged. Each client
+// asks its own address; tests point one at a loopback server.
+class LrclibAPI final
+{
+public:
+    using Fetch = LrclibFetch;
+
+    static constexpr QStringView defaultBaseAddress = u"https://lrclib.net";
+    static constexpr QStringView userAgent
+        = u"Quillhaven v0.1 (https://github.com/quillhaven/quillhaven)";
+    // Lyrics are kilobytes. The ceiling is far above any real one and low enough that the worst
+    // body under it decodes and parses on the GUI thread in a few tens of milliseconds.
+    static constexpr qint64 maximumBodyBytes = 1024 * 1024;
+    // The whole transfer, however slowly its bytes come.
+    static constexpr std::chrono::milliseconds transferDeadline = std::chrono::seconds(60);
+    static constexpr Platform::TransferLimits defaultTransferLimits { maximumBodyBytes,
+        transferDeadline };
+
+    explicit LrclibAPI(QUrl baseAddress = QUrl(defaultBaseAddress.toString()));
+
+    // Where later fetches go.
+    [[nodiscard]] const QUrl &baseAddress() const { return m_baseAddress; }
+    void setBaseAddress(QUrl baseAddress) { m_baseAddress = std::move(baseAddress); }
+    // What later fetches may take; tests give small limits.
+    [[nodiscard]] const Platform::TransferLimits &transferLimits() const { return m_limits; }
+    void setTransferLimits(Platform::TransferLimits limits) { m_limits = limits; }
+
+    [[nodiscard]] Fetch *fetch(const Track &track) const;
+
+private:
+    QUrl m_baseAddress;
+    Platform::TransferLimits m_limits = defaultTransferLimits;
+};
 
 class LyricsStore final : public QObject
 {
@@ -91,39 +123,30 @@ public:
     [[nodiscard]] const QList<LyricLine> &lines() const { return m_state.lines(); }
     [[nodiscard]] std::optional<qsizetype> activeIndex(double positionSec) const;
 
+    // The client that fetches for this store.
+    [[nodiscard]] LrclibAPI &api() { return m_api; }
+
 Q_SIGNALS:
     void stateChanged();
 
 private:
     void setState(State state);
 
+    LrclibAPI m_api;
     State m_state;
     std::optional<QString> m_currentTrackID;
     QPointer<LrclibAPI::Fetch> m_fetch;
 };
 
-// The lyrics service's client: one GET per call, no cache, no retry, nothing logged.
-namespace LrclibAPI {
-
-inline constexpr QStringView baseAddress = u"https://lrclib.net";
-inline constexpr QStringView userAgent
-    = u"Quillhaven v0.1 (https://github.com/quillhaven/quillhaven)";
-// Lyrics are kilobytes. The ceiling is far above any real one and low enough that the worst body
-// under it decodes and parses on the GUI thread in a few tens of milliseconds.
-inline constexpr qint64 maximumBodyBytes = 1024 * 1024;
-// The whole transfer, however slowly its bytes come.
-inline constexpr std::chrono::milliseconds transferDeadline = std::chrono::seconds(60);
-inline constexpr platform::TransferLimits transferLimits { maximumBodyBytes, transferDeadline };
-
 // One request in flight. It ends exactly once with finished(), carrying loaded, plain, notFound
 // or failed, and deletes itself afterwards; hold it in a QPointer.
-class Fetch final : public QObject
+class LrclibFetch final : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Fetch)
+    Q_DISABLE_COPY_MOVE(LrclibFetch)
 
 public:
-    ~Fetch() override;
+    ~LrclibFetch() override;
 
     // Aborts the transfer; a fetch that has not ended yet ends at once with failed.
     void cancel();
@@ -136,24 +159,15 @@ Q_SIGNALS:
     void finished(const LyricsStore::State &state);
 
 private:
-    friend Fetch *fetch(const Track &track);
-    Fetch();
+    friend class LrclibAPI;
+    LrclibFetch();
 
-    void start(const Track &track);
+    void start(const QUrl &url, const Platform::TransferLimits &limits);
     void onTransferFinished();
     void finish(LyricsStore::State state);
 
-    std::unique_ptr<platform::BoundedGet> m_get;
+    std::unique_ptr<Platform::BoundedGet> m_get;
     LyricsStore::State m_result = LyricsStore::State::failed();
     bool m_cancelled = false;
     bool m_finished = false;
 };
-
-[[nodiscard]] Fetch *fetch(const Track &track);
-
-// Test seams: another origin (a loopback server) and other limits. An empty address and no
-// limits restore the defaults.
-void setBaseAddressForTesting(const QUrl &address);
-void setTransferLimitsForTesting(std::optional<platform::TransferLimits> limits);
-
-} // namespace LrclibAPI

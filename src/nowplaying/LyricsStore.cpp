@@ -18,7 +18,7 @@ void LyricsStore::load(const Track &track)
         m_fetch->cancel();
     setState(State::loading());
 
-    LrclibAPI::Fetch *fetch = LrclibAPI::fetch(track);
+    LrclibAPI::Fetch *fetch = m_api.fetch(track);
     connect(fetch, &LrclibAPI::Fetch::finished, this, [this, fetch](const State &result) {
         if (fetch->isCancelled())
             return;

@@ -22,12 +22,12 @@ constexpr qsizetype fieldCount = 7;
 
 void logScriptError(const QString &errorInformation)
 {
-    platform::writeSystemLog(u"Spotify AppleScript error: "_s + errorInformation);
+    Platform::writeSystemLog(u"Spotify AppleScript error: "_s + errorInformation);
 }
 
 std::optional<QString> run(const QString &source)
 {
-    platform::ScriptResult result = platform::runScript(source);
+    Platform::ScriptResult result = Platform::runScript(source);
     if (result.error) {
         logScriptError(*result.error);
         return std::nullopt;
@@ -61,13 +61,13 @@ double numberOrZero(QStringView piece)
 
 QString readOutScript()
 {
-    static const QString script = platform::readOutScript.toString();
+    static const QString script = Platform::readOutScript.toString();
     return script;
 }
 
 QString playPauseScript()
 {
-    static const QString script = platform::playPauseScript.toString();
+    static const QString script = Platform::playPauseScript.toString();
     return script;
 }
 
@@ -97,7 +97,7 @@ std::optional<Snapshot> parseReply(const std::optional<QString> &reply)
 
 bool isRunning()
 {
-    return platform::isApplicationRunning(u"com.spotify.client"_s);
+    return Platform::isApplicationRunning(u"com.spotify.client"_s);
 }
 
 std::optional<Snapshot> snapshot()

@@ -12,14 +12,7 @@ constexpr double longestFrame = 0.1;
 
 AnimationDriver::AnimationDriver(QObject *parent)
     : QObject(parent)
-    , m_clock([] {
-        static QElapsedTimer monotonic = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return monotonic.nsecsElapsed();
-    })
+    , m_clock(&AnimationDriver::monotonicNanoseconds)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
@@ -29,19 +22,24 @@ AnimationDriver::AnimationDriver(QObject *parent)
 
 AnimationDriver::~AnimationDriver() = default;
 
+qint64 AnimationDriver::monotonicNanoseconds()
+{
+    static const QElapsedTimer monotonic = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return monotonic.nsecsElapsed();
+}
+
 void AnimationDriver::setClock(Clock clock)
 {
     m_clock = std::move(clock);
 }
 
-void AnimationDriver::setFrameInterval(int milliseconds)
+void AnimationDriver::setFrameInterval(std::chrono::nanoseconds interval)
 {
-    setFramePeriod(std::chrono::milliseconds(std::max(1, milliseconds)));
-}
-
-void AnimationDriver::setFramePeriod(std::chrono::nanoseconds period)
-{
-    m_period = std::max<std::chrono::nanoseconds>(period, std::chrono::milliseconds(1));
+    m_period = std::max<std::chrono::nanoseconds>(interval, std::chrono::milliseconds(1));
 }
 
 void AnimationDriver::wake()
@@ -59,9 +57,8 @@ void AnimationDriver::scheduleNext()
     const nanoseconds now(m_schedule.nsecsElapsed());
     m_nextFrame += m_period;
     // A late frame does not make the next ones hurry to catch up.
-    if (m_nextFrame <= now) {
+    if (m_nextFrame <= now)
         m_nextFrame = now + m_period;
-    }
     const auto wait = std::clamp(
         round<milliseconds>(m_nextFrame - now), milliseconds(1), ceil<milliseconds>(m_period));
     m_timer.start(wait);

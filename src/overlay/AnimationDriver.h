@@ -18,14 +18,17 @@ class AnimationDriver final : public QObject
 public:
     using Clock = std::function<qint64()>; // monotonic nanoseconds
 
+    // The process's monotonic clock, in nanoseconds: what every clock of the overlay reads
+    // unless a test gives its own.
+    [[nodiscard]] static qint64 monotonicNanoseconds();
+
     explicit AnimationDriver(QObject *parent = nullptr);
     ~AnimationDriver() override;
 
     void setClock(Clock clock);
-    void setFrameInterval(int milliseconds);
     // The display's own period: the frames keep to it on average, though the timer counts whole
     // milliseconds.
-    void setFramePeriod(std::chrono::nanoseconds period);
+    void setFrameInterval(std::chrono::nanoseconds interval);
 
     // Starts ticking; the first frame's time counts from now.
     void wake();

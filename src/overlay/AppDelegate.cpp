@@ -10,6 +10,7 @@
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
+    , m_lyricsBaseAddress(LrclibAPI::defaultBaseAddress.toString())
 {
 }
 
@@ -23,11 +24,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // The root view starts the poller and the pointer monitor once it is first shown.
     m_nowPlaying = std::make_unique<NowPlaying>();
     m_lyrics = std::make_unique<LyricsStore>();
+    m_lyrics->api().setBaseAddress(m_lyricsBaseAddress);
     m_hover = std::make_unique<HoverMonitor>();
     auto window = std::make_unique<NotchWindow>(PillSources { *m_nowPlaying, *m_lyrics, *m_hover });
-    window->show();
+    window->showAtNotch();
     m_notchWindow = std::move(window);
-    connect(&platform::desktop(), &platform::Desktop::screensChanged, this,
+    connect(&Platform::desktop(), &Platform::Desktop::screensChanged, this,
         &AppDelegate::screenParametersChanged);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
+    // Where the lyrics store made at launch fetches; tests point it at a loopback server.
+    void setLyricsBaseAddress(QUrl address) { m_lyricsBaseAddress = std::move(address); }
+
     void applicationDidFinishLaunching();
     void screenParametersChanged();
 
@@ -27,6 +31,7 @@ public:
     [[nodiscard]] NotchWindow *notchWindow() const { return m_notchWindow.get(); }
 
 private:
+    QUrl m_lyricsBaseAddress;
     // The pill's observable objects, made with the window and kept as long; the window's views
     // observe them, so they go after it.
     std::unique_ptr<NowPlaying> m_nowPlaying;

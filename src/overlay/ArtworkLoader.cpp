@@ -46,7 +46,7 @@ ArtworkLoader::ArtworkLoader(QObject *parent)
 {
 }
 
-ArtworkLoader::ArtworkLoader(platform::TransferLimits limits, QObject *parent)
+ArtworkLoader::ArtworkLoader(Platform::TransferLimits limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
 {
@@ -87,14 +87,14 @@ void ArtworkLoader::load(const std::optional<QString> &link)
         setImage(QImage());
         return;
     }
-    m_download = std::make_unique<platform::BoundedGet>(QNetworkRequest(url), m_limits);
-    connect(m_download.get(), &platform::BoundedGet::finished, this, &ArtworkLoader::onFinished);
+    m_download = std::make_unique<Platform::BoundedGet>(QNetworkRequest(url), m_limits);
+    connect(m_download.get(), &Platform::BoundedGet::finished, this, &ArtworkLoader::onFinished);
 }
 
 void ArtworkLoader::onFinished()
 {
     // Deleted once it has finished telling.
-    platform::BoundedGet *download = m_download.release();
+    Platform::BoundedGet *download = m_download.release();
     download->deleteLater();
     // The status is not looked at: a body that decodes is the cover.
     if (!download->isAnswered())

@@ -20,7 +20,7 @@ class ArtworkLoader final : public QObject
 
 public:
     // Covers are tens or hundreds of kilobytes; the ceiling is far above that.
-    static constexpr platform::TransferLimits transferLimits { 8 * 1024 * 1024,
+    static constexpr Platform::TransferLimits transferLimits { 8 * 1024 * 1024,
         std::chrono::seconds(60) };
     // Covers are served at most 640 pixels wide and shown at most 320 points wide. A larger
     // side is no cover: this bounds the decoded image's memory and the GUI thread's time
@@ -29,7 +29,7 @@ public:
 
     explicit ArtworkLoader(QObject *parent = nullptr);
     // Other limits, for tests.
-    explicit ArtworkLoader(platform::TransferLimits limits, QObject *parent = nullptr);
+    explicit ArtworkLoader(Platform::TransferLimits limits, QObject *parent = nullptr);
     ~ArtworkLoader() override;
 
     // No link, or one that does not parse, clears the cover at once and requests nothing.
@@ -52,7 +52,7 @@ private:
     void onFinished();
     void setImage(QImage image);
 
-    platform::TransferLimits m_limits;
+    Platform::TransferLimits m_limits;
     QImage m_image;
-    std::unique_ptr<platform::BoundedGet> m_download;
+    std::unique_ptr<Platform::BoundedGet> m_download;
 };

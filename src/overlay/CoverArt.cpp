@@ -13,10 +13,10 @@ namespace CoverArt {
 
 namespace {
 
-constexpr double CaptionPadding = 16;
-constexpr double CaptionSpacing = 2;
-constexpr int BackdropSide = 64;
-constexpr int BlurRadius = 2; // in backdrop pixels, three box passes
+constexpr double captionPadding = 16;
+constexpr double captionSpacing = 2;
+constexpr int backdropSide = 64;
+constexpr int blurRadius = 2; // in backdrop pixels, three box passes
 
 QFont captionFont(int pixelSize, QFont::Weight weight)
 {
@@ -88,9 +88,9 @@ QImage blurredBackdrop(const QImage &cover)
     const QRectF source = filledSource(cover.size(), QSizeF(1, 1));
     QImage small
         = cover.copy(source.toAlignedRect())
-              .scaled(BackdropSide, BackdropSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .scaled(backdropSide, backdropSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    boxBlur(small, BlurRadius, BlurEdge::Extended);
+    boxBlur(small, blurRadius, BlurEdge::Extended);
     return small;
 }
 
@@ -126,8 +126,8 @@ void paintCover(QPainter &painter, const QRectF &frame, const QImage &cover, dou
 
 double captionHeight()
 {
-    return CaptionPadding + QFontMetricsF(artistFont()).height() + CaptionSpacing
-        + QFontMetricsF(titleFont()).height() + CaptionPadding;
+    return captionPadding + QFontMetricsF(artistFont()).height() + captionSpacing
+        + QFontMetricsF(titleFont()).height() + captionPadding;
 }
 
 void paintCaption(QPainter &painter, const QRectF &coverFrame, double radius,
@@ -157,13 +157,13 @@ void paintCaption(QPainter &painter, const QRectF &coverFrame, double radius,
     painter.fillRect(band, QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.45f));
     painter.fillRect(band, QColor::fromRgbF(0, 0, 0, 0.2f));
 
-    const double textWidth = std::max(0.0, band.width() - 2 * CaptionPadding);
+    const double textWidth = std::max(0.0, band.width() - 2 * captionPadding);
     const QFontMetricsF artistMetrics(artistFont());
     const QFontMetricsF titleMetrics(titleFont());
-    const QRectF artistLine(band.left() + CaptionPadding, band.top() + CaptionPadding, textWidth,
+    const QRectF artistLine(band.left() + captionPadding, band.top() + captionPadding, textWidth,
         artistMetrics.height());
     const QRectF titleLine(
-        artistLine.left(), artistLine.bottom() + CaptionSpacing, textWidth, titleMetrics.height());
+        artistLine.left(), artistLine.bottom() + captionSpacing, textWidth, titleMetrics.height());
 
     painter.setFont(artistFont());
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.75f));

@@ -6,15 +6,13 @@ QString currentLineText(const std::optional<Track> &track, LyricsStore::State::K
     const QList<LyricLine> &lines, std::optional<qsizetype> activeIndex)
 {
     using Kind = LyricsStore::State::Kind;
-    if (!track) {
+    if (!track)
         return u"No music playing"_s;
-    }
     switch (lyricsKind) {
     case Kind::Loaded:
         if (!activeIndex || *activeIndex < 0 || *activeIndex >= lines.size()
-            || lines.at(*activeIndex).text().isEmpty()) {
+            || lines.at(*activeIndex).text().isEmpty())
             return u"\u266A"_s;
-        }
         return lines.at(*activeIndex).text();
     case Kind::Loading: return u"Loading lyrics\u2026"_s;
     case Kind::Idle:

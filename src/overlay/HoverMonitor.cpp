@@ -15,7 +15,7 @@ HoverMonitor::~HoverMonitor() = default;
 void HoverMonitor::start()
 {
     stop();
-    platform::Desktop &desktop = platform::desktop();
+    Platform::Desktop &desktop = Platform::desktop();
     // The monitors belong to this object and die with it; the weak pointer guards the calls a
     // monitor might still make while this object is being destroyed.
     QPointer<HoverMonitor> self(this);
@@ -38,30 +38,30 @@ void HoverMonitor::stop()
 
 namespace {
 
-std::optional<QRectF> zoneOn(const platform::ScreenList &screens, QSizeF pillSize)
+std::optional<QRectF> zoneOn(const Platform::ScreenList &screens, QSizeF pillSize)
 {
-    const std::optional<platform::Screen> screen = platform::overlayScreen(screens);
+    const std::optional<Platform::Screen> screen = Platform::overlayScreen(screens);
     if (!screen)
         return std::nullopt;
-    return notchgeometry::hoverZone(platform::toYUp(screen->geometry, screens), pillSize);
+    return NotchGeometry::hoverZone(Platform::toYUp(screen->geometry, screens), pillSize);
 }
 
 } // namespace
 
 std::optional<QRectF> HoverMonitor::zone() const
 {
-    return zoneOn(platform::desktop().screens(), m_currentSize);
+    return zoneOn(Platform::desktop().screens(), m_currentSize);
 }
 
 void HoverMonitor::evaluate()
 {
-    platform::Desktop &desktop = platform::desktop();
-    const platform::ScreenList screens = desktop.screens();
+    Platform::Desktop &desktop = Platform::desktop();
+    const Platform::ScreenList screens = desktop.screens();
     const std::optional<QRectF> zone = zoneOn(screens, m_currentSize);
     if (!zone)
         return;
-    const bool inside = notchgeometry::zoneContains(
-        *zone, platform::pointerToYUp(desktop.pointerPosition(), screens));
+    const bool inside = NotchGeometry::zoneContains(
+        *zone, Platform::pointerToYUp(desktop.pointerPosition(), screens));
     if (inside == m_isInside)
         return;
     m_isInside = inside;

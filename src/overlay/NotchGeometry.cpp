@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace notchgeometry {
+namespace NotchGeometry {
 
 QRectF windowFrame(const QRectF &screenFrame)
 {
@@ -32,4 +32,4 @@ QRectF inWindow(const QRectF &rect, const QRectF &windowFrame)
     return { rect.x() - windowFrame.x(), windowTop - rectTop, rect.width(), rect.height() };
 }
 
-} // namespace notchgeometry
+} // namespace NotchGeometry

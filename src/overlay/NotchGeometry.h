@@ -6,7 +6,7 @@
 
 // The overlay's geometry, in global coordinates with the origin at the primary screen's lower
 // left and y growing upwards.
-namespace notchgeometry {
+namespace NotchGeometry {
 
 inline constexpr qreal windowMaxWidth = 640;
 inline constexpr qreal windowHeight = 540;
@@ -26,4 +26,4 @@ inline constexpr qreal zoneMargin = 8;
 // is given in the same convention (origin at the window's top left, y growing downwards).
 [[nodiscard]] QRectF inWindow(const QRectF &rect, const QRectF &windowFrame);
 
-} // namespace notchgeometry
+} // namespace NotchGeometry

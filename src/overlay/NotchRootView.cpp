@@ -68,9 +68,8 @@ NotchRootView::~NotchRootView()
     // The observed objects and the loader outlive this view's members while the widget tears
     // its children down; nothing they say on the way out may reach a handler.
     for (QObject *source :
-        std::initializer_list<QObject *> { m_nowPlaying, m_lyrics, m_hover, m_artwork }) {
+        std::initializer_list<QObject *> { m_nowPlaying, m_lyrics, m_hover, m_artwork })
         disconnect(source, nullptr, this, nullptr);
-    }
 }
 
 NowPlaying &NotchRootView::nowPlaying() const
@@ -109,9 +108,8 @@ void NotchRootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     adoptScreen();
-    if (event->spontaneous()) {
+    if (event->spontaneous())
         return;
-    }
     // Each appearance starts both again; a start first removes what the one before installed.
     m_nowPlaying->start();
     m_hover->start();
@@ -125,7 +123,7 @@ void NotchRootView::adoptScreen()
 {
     m_animator.setDevicePixelRatio(devicePixelRatioF());
     if (screen() && screen()->refreshRate() > 1) {
-        m_driver.setFramePeriod(
+        m_driver.setFrameInterval(
             std::chrono::nanoseconds(std::llround(1e9 / screen()->refreshRate())));
     }
 }
@@ -134,27 +132,24 @@ void NotchRootView::adoptScreen()
 
 void NotchRootView::observeTrack()
 {
-    if (m_nowPlaying->track() == m_seenTrack) {
+    if (m_nowPlaying->track() == m_seenTrack)
         return;
-    }
     m_seenTrack = m_nowPlaying->track();
     trackDidChange(m_seenTrack);
 }
 
 void NotchRootView::observeIsInside()
 {
-    if (m_hover->isInside() == m_seenIsInside) {
+    if (m_hover->isInside() == m_seenIsInside)
         return;
-    }
     m_seenIsInside = m_hover->isInside();
     pointerInsideDidChange(m_seenIsInside);
 }
 
 void NotchRootView::observeIsPlaying()
 {
-    if (m_nowPlaying->isPlaying() == m_seenIsPlaying) {
+    if (m_nowPlaying->isPlaying() == m_seenIsPlaying)
         return;
-    }
     m_seenIsPlaying = m_nowPlaying->isPlaying();
     playStateDidChange(m_seenIsPlaying, m_hover->isInside());
 }
@@ -162,16 +157,14 @@ void NotchRootView::observeIsPlaying()
 void NotchRootView::trackDidChange(const std::optional<Track> &track)
 {
     loadArtwork(track ? track->artworkURL : std::nullopt);
-    if (track) {
+    if (track)
         m_lyrics->load(*track);
-    } else {
+    else
         m_lyrics->clear();
-    }
     refreshLine();
     // The caption names the track.
-    if (pillFrame().layout.artwork.captionOpacity > 0) {
+    if (pillFrame().layout.artwork.captionOpacity > 0)
         repaintScene();
-    }
 }
 
 void NotchRootView::pointerInsideDidChange(bool isInside)
@@ -212,15 +205,13 @@ void NotchRootView::refreshLine()
     const std::optional<qsizetype> index
         = loaded ? m_lyrics->activeIndex(m_nowPlaying->positionSec()) : std::nullopt;
     QString text = ::currentLineText(m_nowPlaying->track(), state.kind(), m_lyrics->lines(), index);
-    if (m_state.committed && text == m_lineText) {
+    if (m_state.committed && text == m_lineText)
         return;
-    }
     m_lineText = std::move(text);
     m_lineSize = VisibleLine::measure(m_lineText, m_painter.lineFont());
     m_artLineSize = VisibleLine::measure(m_lineText, m_painter.artLineFont());
-    if (m_state.committed) {
+    if (m_state.committed)
         commit(nullptr);
-    }
 }
 
 // --- Layout, animation, painting ---------------------------------------------------------
@@ -233,19 +224,16 @@ void NotchRootView::commit(const SpringAnimation *animation)
     const bool hadCommitted = m_state.committed.has_value();
     const PillCommitPlan plan
         = planCommit(m_state.committed, key, target != m_animator.target(), animation);
-    if (!plan.laysOut) {
+    if (!plan.laysOut)
         return;
-    }
     const bool sizeChanged = !hadCommitted || target.size != m_animator.target().size;
     m_state.committed = key;
 
     m_animator.setTarget(target, m_lineText, plan.animation);
-    if (sizeChanged) {
+    if (sizeChanged)
         m_hover->setCurrentSize(target.size);
-    }
-    if (m_animator.isMoving()) {
+    if (m_animator.isMoving())
         m_driver.wake();
-    }
     repaintPill();
 }
 
@@ -325,18 +313,15 @@ void NotchRootView::mousePressEvent(QMouseEvent *event)
 void NotchRootView::mouseReleaseEvent(QMouseEvent *event)
 {
     using PillControls::Target;
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton)
         return;
-    }
     const Target pressed = std::exchange(m_pressed, Target::None);
-    if (pressed == Target::None || hitTest(event->position()) != pressed) {
+    if (pressed == Target::None || hitTest(event->position()) != pressed)
         return;
-    }
     const PillControls::TapResult result
         = PillControls::tap(pressed, { m_state.isMinimized, m_state.isArtExpanded });
-    if (result.togglesPlayback) {
+    if (result.togglesPlayback)
         m_nowPlaying->togglePlayPause();
-    }
     if (result.changesState) {
         m_state.isMinimized = result.flags.isMinimized;
         m_state.isArtExpanded = result.flags.isArtExpanded;
@@ -361,9 +346,8 @@ void NotchRootView::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
-    if (!m_menu) {
+    if (!m_menu)
         m_menu = new PillContextMenu(this);
-    }
     m_menu->popup(event->globalPos());
 }
 
@@ -398,9 +382,8 @@ void NotchRootView::updateWaveformAnimation()
     // The play state is written on every read of the player; the glyph changes far less.
     const bool isPlaying = m_nowPlaying->isPlaying();
     const bool hovered = m_state.waveformHovered;
-    if (isPlaying == m_waveformShowsPlaying && hovered == m_waveformShowsHovered) {
+    if (isPlaying == m_waveformShowsPlaying && hovered == m_waveformShowsHovered)
         return;
-    }
     m_waveformShowsPlaying = isPlaying;
     m_waveformShowsHovered = hovered;
     m_waveform.setRunning(isPlaying && !hovered);

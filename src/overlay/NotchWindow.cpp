@@ -52,10 +52,10 @@ NotchWindow::NotchWindow(PillSources sources)
     connect(m_rootView, &NotchRootView::silhouetteChanged, this, &NotchWindow::applyShapes);
     // The silhouette follows the root view's size, which the layout settles late.
     m_rootView->installEventFilter(this);
-    connect(&m_compositor, &platform::CompositorWatch::isActiveChanged, this,
+    connect(&m_compositor, &Platform::CompositorWatch::isActiveChanged, this,
         &NotchWindow::applyShapes);
 
-    connect(&m_stacking, &platform::StackingWatch::raiseRequested, this, &NotchWindow::raiseToTop);
+    connect(&m_stacking, &Platform::StackingWatch::raiseRequested, this, &NotchWindow::raiseToTop);
 
     // The native window exists from here on, so that it is click-through before it is mapped.
     m_stacking.setWatchedWindow(unsigned(winId()));
@@ -64,7 +64,7 @@ NotchWindow::NotchWindow(PillSources sources)
 
 NotchWindow::~NotchWindow() = default;
 
-void NotchWindow::show()
+void NotchWindow::showAtNotch()
 {
     repositionToNotch();
     QWidget::show();
@@ -73,12 +73,12 @@ void NotchWindow::show()
 
 void NotchWindow::repositionToNotch()
 {
-    const platform::ScreenList screens = platform::desktop().screens();
-    const std::optional<platform::Screen> screen = platform::overlayScreen(screens);
+    const Platform::ScreenList screens = Platform::desktop().screens();
+    const std::optional<Platform::Screen> screen = Platform::overlayScreen(screens);
     if (!screen)
         return;
-    const QRectF frame = platform::fromYUp(
-        notchgeometry::windowFrame(platform::toYUp(screen->geometry, screens)), screens);
+    const QRectF frame = Platform::fromYUp(
+        NotchGeometry::windowFrame(Platform::toYUp(screen->geometry, screens)), screens);
     setGeometry(
         qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
     applyShapes();
@@ -134,18 +134,18 @@ void NotchWindow::applyShapes()
     std::optional<QRegion> input;
     if (m_ignoresMouseEvents) {
         QRegion zone;
-        const platform::ScreenList screens = platform::desktop().screens();
+        const Platform::ScreenList screens = Platform::desktop().screens();
         if (const std::optional<QRectF> global = m_rootView->hoverMonitor().zone()) {
-            const QRectF frame = platform::toYUp(QRectF(geometry()), screens);
-            zone = QRegion(notchgeometry::inWindow(*global, frame).toAlignedRect()) & rect();
+            const QRectF frame = Platform::toYUp(QRectF(geometry()), screens);
+            zone = QRegion(NotchGeometry::inWindow(*global, frame).toAlignedRect()) & rect();
         }
         input = zone;
     }
     if (changes(m_sentInput, input, window->devicePixelRatio())) {
         if (input)
-            platform::setInputShape(*window, *input);
+            Platform::setInputShape(*window, *input);
         else
-            platform::resetInputShape(*window);
+            Platform::resetInputShape(*window);
     }
 
     std::optional<QRegion> bounding;
@@ -160,9 +160,9 @@ void NotchWindow::applyShapes()
     }
     if (changes(m_sentBounding, bounding, window->devicePixelRatio())) {
         if (bounding)
-            platform::setBoundingShape(*window, *bounding);
+            Platform::setBoundingShape(*window, *bounding);
         else
-            platform::resetBoundingShape(*window);
+            Platform::resetBoundingShape(*window);
     }
 }
 
@@ -170,21 +170,19 @@ void NotchWindow::raiseToTop()
 {
     if (!isVisible())
         return;
-    platform::raiseWindow(*windowHandle());
+    Platform::raiseWindow(*windowHandle());
     // The application's open menu or tool tip stays above the pill.
     const QWindowList windows = QGuiApplication::allWindows();
-    for (QWindow *w : windows) {
+    for (QWindow *w : windows)
         if (w->isVisible() && w->handle() != nullptr && isPopupWindow(unsigned(w->winId())))
-            platform::raiseWindow(*w);
-    }
+            Platform::raiseWindow(*w);
 }
 
 bool NotchWindow::isPopupWindow(unsigned window)
 {
     const QWindowList windows = QGuiApplication::allWindows();
-    for (const QWindow *w : windows) {
+    for (const QWindow *w : windows)
         if (w->handle() != nullptr && unsigned(w->winId()) == window)
             return w->type() == Qt::Popup || w->type() == Qt::ToolTip;
-    }
     return false;
 }

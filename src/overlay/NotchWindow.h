@@ -41,12 +41,12 @@ public:
     ~NotchWindow() override;
 
     // Places the window and brings it to the front without activating anything.
-    void show();
+    void showAtNotch();
     // Places the window over the chosen screen's top centre; without a screen it stays put.
     void repositionToNotch();
 
     [[nodiscard]] NotchRootView &rootView() const { return *m_rootView; }
-    [[nodiscard]] const platform::StackingWatch &stackingWatch() const { return m_stacking; }
+    [[nodiscard]] const Platform::StackingWatch &stackingWatch() const { return m_stacking; }
 
     // While true the window takes pointer input only in the pointer monitor's zone (so that it
     // still hears the pointer arrive); while false, everywhere.
@@ -66,8 +66,8 @@ private:
 
     NotchRootView *m_rootView;
     FirstMouseHostingView *m_hostingView;
-    platform::CompositorWatch m_compositor;
-    platform::StackingWatch m_stacking;
+    Platform::CompositorWatch m_compositor;
+    Platform::StackingWatch m_stacking;
     bool m_ignoresMouseEvents = true;
     // What the X server last got, so that an animation frame that moves no pixel of the outline
     // sends nothing. No region stands for "reset"; unknown after the native window changes.

@@ -39,18 +39,15 @@ void PillAnimator::setDevicePixelRatio(double ratio)
 {
     m_quarterPixel = 0.25 / std::max(ratio, 1.0);
     for (Spring *spring : { &m_width, &m_height, &m_grabberY, &m_artworkTop, &m_artworkWidth,
-             &m_artworkHeight, &m_artworkRadius }) {
+             &m_artworkHeight, &m_artworkRadius })
         spring->setEpsilon(m_quarterPixel);
-    }
     // The cover's left edge is counted from the pill's centre, which moves by half the width's
     // own rest: together they stay within a quarter pixel.
     m_artworkLeft.setEpsilon(m_quarterPixel / 2);
     updateEpsilons(m_target);
-    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
-        for (LineSpring &line : *lines) {
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines })
+        for (LineSpring &line : *lines)
             line.phase.setEpsilon(lineEpsilon(line.frame));
-        }
-    }
 }
 
 // The values that scale or turn what they move: their least visible change depends on how far
@@ -93,9 +90,8 @@ void PillAnimator::setTarget(
     updateEpsilons(target);
 
     auto retarget = [anim](Spring &spring, double value) {
-        if (spring.target() != value) {
+        if (spring.target() != value)
             spring.moveTo(value, anim);
-        }
     };
     retarget(m_width, target.size.width());
     retarget(m_height, target.size.height());
@@ -106,9 +102,8 @@ void PillAnimator::setTarget(
 
     if (target.grabber) {
         m_grabberFrame = *target.grabber;
-        if (m_grabberOpacity.target() == 0 && m_grabberOpacity.value() <= 0) {
+        if (m_grabberOpacity.target() == 0 && m_grabberOpacity.value() <= 0)
             m_grabberY.setValue(target.grabber->y());
-        }
         retarget(m_grabberY, target.grabber->y());
     }
     retarget(m_grabberOpacity, target.grabber ? 1 : 0);
@@ -128,11 +123,9 @@ void PillAnimator::setTarget(
     // The line is identified by its text: another text replaces the layer instead of
     // changing it.
     LineSpring *live = nullptr;
-    for (LineSpring &line : m_lines) {
-        if (!line.leaving) {
+    for (LineSpring &line : m_lines)
+        if (!line.leaving)
             live = &line;
-        }
-    }
     const bool keepLive = live && target.line && live->text == lineText;
     if (live && !keepLive) {
         live->leaving = true;
@@ -149,53 +142,44 @@ void PillAnimator::setTarget(
     }
     if (m_lines.removeIf(
             [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
-        > 0) {
+        > 0)
         m_lineRemoved = true;
-    }
     updateFrame();
 }
 
 void PillAnimator::advance(double seconds)
 {
-    for (Spring *spring : springsOf(*this)) {
+    for (Spring *spring : springsOf(*this))
         spring->advance(seconds);
-    }
     for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
-        for (LineSpring &line : *lines) {
+        for (LineSpring &line : *lines)
             line.phase.advance(seconds);
-        }
         if (lines->removeIf(
                 [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
-            > 0) {
+            > 0)
             m_lineRemoved = true;
-        }
     }
     updateFrame();
 }
 
 void PillAnimator::settle()
 {
-    for (Spring *spring : springsOf(*this)) {
+    for (Spring *spring : springsOf(*this))
         spring->settle();
-    }
     for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
-        if (lines->removeIf([](const LineSpring &line) { return line.leaving; }) > 0) {
+        if (lines->removeIf([](const LineSpring &line) { return line.leaving; }) > 0)
             m_lineRemoved = true;
-        }
-        for (LineSpring &line : *lines) {
+        for (LineSpring &line : *lines)
             line.phase.settle();
-        }
     }
     updateFrame();
 }
 
 bool PillAnimator::isMoving() const
 {
-    for (const Spring *spring : springsOf(*this)) {
-        if (spring->isMoving()) {
+    for (const Spring *spring : springsOf(*this))
+        if (spring->isMoving())
             return true;
-        }
-    }
     auto moving = [](const LineSpring &line) { return line.phase.isMoving(); };
     return std::any_of(m_lines.cbegin(), m_lines.cend(), moving)
         || std::any_of(m_artLines.cbegin(), m_artLines.cend(), moving);
@@ -204,28 +188,22 @@ bool PillAnimator::isMoving() const
 void PillAnimator::markPresented()
 {
     const auto springs = springsOf(*this);
-    for (size_t i = 0; i < springs.size(); ++i) {
+    for (size_t i = 0; i < springs.size(); ++i)
         m_presented[i] = springs[i]->value();
-    }
-    for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
-        for (LineSpring &line : *lines) {
+    for (QList<LineSpring> *lines : { &m_lines, &m_artLines })
+        for (LineSpring &line : *lines)
             line.presentedPhase = line.phase.value();
-        }
-    }
     m_lineRemoved = false;
 }
 
 bool PillAnimator::changedSincePresented() const
 {
-    if (m_lineRemoved) {
+    if (m_lineRemoved)
         return true;
-    }
     const auto springs = springsOf(*this);
-    for (size_t i = 0; i < springs.size(); ++i) {
-        if (std::abs(springs[i]->value() - m_presented[i]) >= springs[i]->epsilon()) {
+    for (size_t i = 0; i < springs.size(); ++i)
+        if (std::abs(springs[i]->value() - m_presented[i]) >= springs[i]->epsilon())
             return true;
-        }
-    }
     auto changed = [](const LineSpring &line) {
         return !line.presentedPhase
             || std::abs(line.phase.value() - *line.presentedPhase) >= line.phase.epsilon();
@@ -239,16 +217,13 @@ void PillAnimator::retargetArtLine(
 {
     // The line comes and goes with the art content's own fade; only a new text while the art
     // state is open replaces it with the line's transition.
-    if (!target.artExpanded) {
+    if (!target.artExpanded)
         return;
-    }
     const bool shown = m_artOpacity.value() > 0;
     LineSpring *live = nullptr;
-    for (LineSpring &line : m_artLines) {
-        if (!line.leaving) {
+    for (LineSpring &line : m_artLines)
+        if (!line.leaving)
             live = &line;
-        }
-    }
     if (live && live->text == lineText) {
         live->frame = target.art.line;
         return;
@@ -281,9 +256,8 @@ void PillAnimator::updateFrame()
     m_frame.grabberRect = m_grabberFrame;
     m_frame.grabberRect.moveTop(m_grabberY.value());
     m_frame.grabberRect.moveLeft((layout.size.width() - m_grabberFrame.width()) / 2);
-    if (layout.grabber) {
+    if (layout.grabber)
         layout.grabber = m_frame.grabberRect;
-    }
     layout.grabberFill = m_grabberFill.value();
     placeTopRow(layout);
 

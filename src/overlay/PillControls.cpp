@@ -22,9 +22,9 @@ std::optional<QRectF> grown(const std::optional<QRectF> &frame, double by)
 
 Target hitTest(const Frames &frames, QPointF point)
 {
-    if (within(grown(frames.glyph, GlyphReach), point))
+    if (within(grown(frames.glyph, glyphReach), point))
         return Target::Glyph;
-    if (within(grown(frames.grabber, GrabberReach), point))
+    if (within(grown(frames.grabber, grabberReach), point))
         return Target::Grabber;
     if (within(frames.coverAnchor, point))
         return Target::CoverAnchor;

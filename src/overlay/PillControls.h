@@ -20,8 +20,8 @@ enum class Target {
 
 // The glyph takes the pointer 10 points around its 16 x 16 frame, the grabber 12 points around
 // its 36 x 5 capsule; the anchors only inside their own frames.
-inline constexpr double GlyphReach = 10;
-inline constexpr double GrabberReach = 12;
+inline constexpr double glyphReach = 10;
+inline constexpr double grabberReach = 12;
 
 // The frames, in the pill's unscaled coordinates, of what the current layout holds.
 struct Frames {

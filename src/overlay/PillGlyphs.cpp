@@ -10,10 +10,10 @@ namespace PillGlyphs {
 namespace {
 
 // Bar heights as fractions of the frame's height, leading to trailing.
-constexpr std::array<double, WaveformBarCount> BarHeights { 0.38, 0.72, 1.0, 0.6, 0.3 };
-constexpr double BarWidth = 2.0 / 16.0; // of the frame's width
-constexpr double PlayAspect = 10.0 / 12.0; // width over height
-constexpr double PauseAspect = 9.0 / 12.0;
+constexpr std::array<double, waveformBarCount> barHeights { 0.38, 0.72, 1.0, 0.6, 0.3 };
+constexpr double barWidth = 2.0 / 16.0; // of the frame's width
+constexpr double playAspect = 10.0 / 12.0; // width over height
+constexpr double pauseAspect = 9.0 / 12.0;
 
 QRectF fitted(const QRectF &frame, double aspect)
 {
@@ -27,13 +27,13 @@ QRectF fitted(const QRectF &frame, double aspect)
 
 } // namespace
 
-std::array<QPainterPath, WaveformBarCount> waveformBars(const QRectF &frame)
+std::array<QPainterPath, waveformBarCount> waveformBars(const QRectF &frame)
 {
-    std::array<QPainterPath, WaveformBarCount> bars;
-    const double width = frame.width() * BarWidth;
-    const double gap = (frame.width() - WaveformBarCount * width) / (WaveformBarCount - 1);
-    for (int i = 0; i < WaveformBarCount; ++i) {
-        const double height = frame.height() * BarHeights.at(i);
+    std::array<QPainterPath, waveformBarCount> bars;
+    const double width = frame.width() * barWidth;
+    const double gap = (frame.width() - waveformBarCount * width) / (waveformBarCount - 1);
+    for (int i = 0; i < waveformBarCount; ++i) {
+        const double height = frame.height() * barHeights.at(i);
         const QRectF bar(
             frame.left() + i * (width + gap), frame.center().y() - height / 2, width, height);
         bars.at(i).addRoundedRect(bar, width / 2, width / 2);
@@ -43,7 +43,7 @@ std::array<QPainterPath, WaveformBarCount> waveformBars(const QRectF &frame)
 
 QPainterPath playTriangle(const QRectF &frame)
 {
-    const QRectF box = fitted(frame, PlayAspect);
+    const QRectF box = fitted(frame, playAspect);
     // Slightly softened corners, so the small triangle does not look sharp-edged when scaled.
     const double r = box.width() * 0.08;
     QPainterPath path;
@@ -59,7 +59,7 @@ QPainterPath playTriangle(const QRectF &frame)
 
 QPainterPath pausePair(const QRectF &frame)
 {
-    const QRectF box = fitted(frame, PauseAspect);
+    const QRectF box = fitted(frame, pauseAspect);
     const double bar = box.width() * 0.34;
     const double r = bar * 0.25;
     QPainterPath path;
@@ -72,25 +72,25 @@ namespace {
 
 int stepAt(double seconds)
 {
-    const double t = std::fmod(std::max(seconds, 0.0), WaveformEffect::CycleSeconds);
-    return std::min(int(t / WaveformEffect::StepSeconds), WaveformEffect::Steps - 1);
+    const double t = std::fmod(std::max(seconds, 0.0), WaveformEffect::cycleSeconds);
+    return std::min(int(t / WaveformEffect::stepSeconds), WaveformEffect::steps - 1);
 }
 
 } // namespace
 
-std::array<double, WaveformBarCount> WaveformEffect::barLevels(double seconds)
+std::array<double, waveformBarCount> WaveformEffect::barLevels(double seconds)
 {
     const int step = stepAt(seconds);
-    std::array<double, WaveformBarCount> levels {};
-    for (int i = 0; i < WaveformBarCount; ++i)
-        levels.at(i) = i == step ? 1.0 : i == step - 1 ? TrailLevel : DimLevel;
+    std::array<double, waveformBarCount> levels {};
+    for (int i = 0; i < waveformBarCount; ++i)
+        levels.at(i) = i == step ? 1.0 : i == step - 1 ? trailLevel : dimLevel;
     return levels;
 }
 
 double WaveformEffect::secondsToNextStep(double seconds)
 {
     const double t = std::max(seconds, 0.0);
-    return (std::floor(t / StepSeconds) + 1) * StepSeconds - t;
+    return (std::floor(t / stepSeconds) + 1) * stepSeconds - t;
 }
 
 void paint(
@@ -108,8 +108,8 @@ void paint(
         const auto bars = waveformBars(frame);
         const double base = painter.opacity() * (isPlaying ? 0.9 : 0.4);
         const auto levels = isPlaying ? WaveformEffect::barLevels(effectSeconds)
-                                      : std::array<double, WaveformBarCount> { 1, 1, 1, 1, 1 };
-        for (int i = 0; i < WaveformBarCount; ++i) {
+                                      : std::array<double, waveformBarCount> { 1, 1, 1, 1, 1 };
+        for (int i = 0; i < waveformBarCount; ++i) {
             painter.setOpacity(base * levels.at(i));
             painter.fillPath(bars.at(i), Qt::white);
         }

@@ -11,10 +11,10 @@ class QPainter;
 // The pill's own glyphs: a waveform of vertical bars, a play triangle and a pause pair.
 namespace PillGlyphs {
 
-inline constexpr int WaveformBarCount = 5;
+inline constexpr int waveformBarCount = 5;
 
 // One path per bar, leading to trailing, filling `frame` (drawn in a 16 x 16 frame).
-[[nodiscard]] std::array<QPainterPath, WaveformBarCount> waveformBars(const QRectF &frame);
+[[nodiscard]] std::array<QPainterPath, waveformBarCount> waveformBars(const QRectF &frame);
 // Scaled to fit `frame` with their own aspect ratio, centred in it.
 [[nodiscard]] QPainterPath playTriangle(const QRectF &frame);
 [[nodiscard]] QPainterPath pausePair(const QRectF &frame);
@@ -26,14 +26,14 @@ inline constexpr int WaveformBarCount = 5;
 class WaveformEffect
 {
 public:
-    static constexpr double StepSeconds = 0.2;
-    static constexpr double DimLevel = 0.35; // a bar that is not lit, relative to the glyph
-    static constexpr double TrailLevel = 0.6; // the bar lit one step before
-    static constexpr int Steps = WaveformBarCount + 1; // one step of rest
-    static constexpr double CycleSeconds = StepSeconds * Steps;
+    static constexpr double stepSeconds = 0.2;
+    static constexpr double dimLevel = 0.35; // a bar that is not lit, relative to the glyph
+    static constexpr double trailLevel = 0.6; // the bar lit one step before
+    static constexpr int steps = waveformBarCount + 1; // one step of rest
+    static constexpr double cycleSeconds = stepSeconds * steps;
 
-    // Each bar's opacity relative to the glyph's own, in [DimLevel, 1].
-    [[nodiscard]] static std::array<double, WaveformBarCount> barLevels(double seconds);
+    // Each bar's opacity relative to the glyph's own, in [dimLevel, 1].
+    [[nodiscard]] static std::array<double, waveformBarCount> barLevels(double seconds);
     // How long the levels of `seconds` stay as they are.
     [[nodiscard]] static double secondsToNextStep(double seconds);
 };

@@ -30,12 +30,10 @@ PillLayout layoutPill(const PillLayoutInput &input)
     const double bottom = input.isMinimized ? minimizedBottomPadding : compactBottomPadding;
     const QSizeF defaultSize(
         contentWidth + 2 * horizontalPadding, topPadding + contentHeight + bottom);
-    if (layout.line) {
+    if (layout.line)
         layout.line->translate(0, topPadding);
-    }
-    if (layout.grabber) {
+    if (layout.grabber)
         layout.grabber->translate(0, topPadding);
-    }
 
     layout.grabberFill = input.grabberHovered ? grabberHoveredFill : grabberFill;
     layout.artExpanded = input.isArtExpanded;
@@ -80,12 +78,10 @@ void placeTopRow(PillLayout &layout)
     layout.waveform = QRectF(QPointF(width - horizontalPadding - waveformSize.width(),
                                  topPadding + (topRowHeight - waveformSize.height()) / 2),
         waveformSize);
-    if (layout.line) {
+    if (layout.line)
         layout.line->moveLeft((width - layout.line->width()) / 2);
-    }
-    if (layout.grabber) {
+    if (layout.grabber)
         layout.grabber->moveLeft((width - layout.grabber->width()) / 2);
-    }
 
     ArtContentFrames &art = layout.art;
     const double left = (width - artContentWidth) / 2;

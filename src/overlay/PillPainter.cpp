@@ -29,9 +29,8 @@ constexpr double shadowSideExtent = shape.curvedSideExtent() + shadowRadius * 1.
 // Close to a Gaussian of `radius` / 2 deviation; pixels outside are transparent.
 void blurImage(QImage &image, int radius)
 {
-    if (radius >= 1) {
+    if (radius >= 1)
         boxBlur(image, std::max(1, radius / 2), BlurEdge::Transparent);
-    }
 }
 
 // Qt's raster engine hands a transformed image fill of more than about a hundred spans (some
@@ -83,12 +82,10 @@ void PillPainter::setArtLineFont(const QFont &font)
 QRectF PillPainter::waveformBounds(double viewWidth, const PillLayout &layout)
 {
     QRectF glyphs;
-    if (layout.defaultContentOpacity > 0) {
+    if (layout.defaultContentOpacity > 0)
         glyphs = layout.waveform;
-    }
-    if (layout.artContentOpacity > 0) {
+    if (layout.artContentOpacity > 0)
         glyphs = glyphs.united(layout.art.waveform);
-    }
     // Scaled like the rest of the pill, with a pixel for antialiasing.
     return glyphs.isNull() ? QRectF()
                            : pillToView(viewWidth, layout).mapRect(glyphs).adjusted(-1, -1, 1, 1);
@@ -138,9 +135,8 @@ QRectF PillPainter::shadowBounds(const PillLayout &layout)
 QRectF PillPainter::lineBounds(const PillLineLayer &line)
 {
     const QRectF area = lineArea(line.frame);
-    if (isSteady(line.phase)) {
+    if (isSteady(line.phase))
         return area;
-    }
     // Scaled about the frame's centre.
     const double scale = lineLeastScale + (1 - lineLeastScale) * line.phase;
     const QPointF centre = line.frame.center();
@@ -162,32 +158,26 @@ QRectF PillPainter::artworkBounds(const ArtworkPlacement &artwork)
 QRectF PillPainter::drawnBounds(double viewWidth, const PillFrame &frame)
 {
     const PillLayout &layout = frame.layout;
-    if (layout.size.isEmpty()) {
+    if (layout.size.isEmpty())
         return {};
-    }
     QRectF bounds = layout.bounds();
-    if (layout.shadow > 0.001) {
+    if (layout.shadow > 0.001)
         bounds |= shadowBounds(layout);
-    }
     if (layout.defaultContentOpacity > 0) {
-        for (const PillLineLayer &line : frame.lines) {
+        for (const PillLineLayer &line : frame.lines)
             bounds |= lineBounds(line);
-        }
-        if (frame.grabberOpacity > 0) {
+        if (frame.grabberOpacity > 0)
             bounds |= frame.grabberRect;
-        }
         bounds |= layout.waveform;
     }
     if (layout.artContentOpacity > 0) {
         bounds |= layout.art.waveform;
-        for (const PillLineLayer &line : frame.artLines) {
+        for (const PillLineLayer &line : frame.artLines)
             bounds |= lineBounds(line);
-        }
         bounds |= layout.art.grabber;
     }
-    if (!layout.artwork.frame.isEmpty()) {
+    if (!layout.artwork.frame.isEmpty())
         bounds |= artworkBounds(layout.artwork);
-    }
     return padded(pillToView(viewWidth, layout).mapRect(bounds));
 }
 
@@ -202,16 +192,13 @@ QRegion PillPainter::changedArea(double viewWidth, const PillFrame &before, cons
     layout.line = before.layout.line;
     if (layout != before.layout || before.grabberRect != after.grabberRect
         || before.grabberOpacity != after.grabberOpacity || before.artLines != after.artLines
-        || layout.size.isEmpty() || layout.defaultContentOpacity <= 0) {
+        || layout.size.isEmpty() || layout.defaultContentOpacity <= 0)
         return whole();
-    }
     const QTransform toView = pillToView(viewWidth, layout);
     QRegion area;
-    for (const PillFrame *frame : { &before, &after }) {
-        for (const PillLineLayer &line : frame->lines) {
+    for (const PillFrame *frame : { &before, &after })
+        for (const PillLineLayer &line : frame->lines)
             area += padded(toView.mapRect(lineBounds(line))).toAlignedRect();
-        }
-    }
     return area;
 }
 
@@ -224,9 +211,8 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     const PillScene &scene, const QRectF &exposed)
 {
     const PillLayout &layout = frame.layout;
-    if (layout.size.isEmpty()) {
+    if (layout.size.isEmpty())
         return;
-    }
     const Exposure exposure { pillToView(viewWidth, layout), exposed };
     bool skipped = false;
     painter.save();
@@ -235,23 +221,19 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     painter.setTransform(exposure.toView, true);
 
     const QRectF pillRect = layout.bounds();
-    if (layout.shadow > 0.001 && exposure.shows(shadowBounds(layout))) {
+    if (layout.shadow > 0.001 && exposure.shows(shadowBounds(layout)))
         paintShadow(painter, layout);
-    }
-    if (exposure.shows(pillRect)) {
+    if (exposure.shows(pillRect))
         painter.fillPath(pillPath(pillRect), Qt::black);
-    }
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
     if (contentOpacity > 0) {
         painter.setOpacity(contentOpacity);
-        for (const PillLineLayer &line : frame.lines) {
-            if (exposure.shows(lineBounds(line))) {
+        for (const PillLineLayer &line : frame.lines)
+            if (exposure.shows(lineBounds(line)))
                 paintLine(painter, line, { m_lineFont, m_lineCache }, exposure);
-            } else {
+            else
                 skipped = true;
-            }
-        }
         if (frame.grabberOpacity > 0 && exposure.shows(frame.grabberRect)) {
             const QRectF &handle = frame.grabberRect;
             painter.setPen(Qt::NoPen);
@@ -259,9 +241,8 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
                 QColor::fromRgbF(1, 1, 1, float(layout.grabberFill * frame.grabberOpacity)));
             painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
         }
-        if (exposure.shows(layout.waveform)) {
+        if (exposure.shows(layout.waveform))
             paintGlyph(painter, layout.waveform, scene);
-        }
         painter.setOpacity(1);
     }
     const double artOpacity = std::clamp(layout.artContentOpacity, 0.0, 1.0);
@@ -270,9 +251,8 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         skipped = paintArtContent(painter, frame, scene, exposure) || skipped;
         painter.setOpacity(1);
     }
-    if (exposure.shows(artworkBounds(layout.artwork))) {
+    if (exposure.shows(artworkBounds(layout.artwork)))
         paintArtwork(painter, layout, scene);
-    }
     painter.restore();
     // A line left out of a small repaint is still the frame's.
     if (!skipped) {
@@ -286,9 +266,8 @@ bool PillPainter::paintArtContent(
 {
     bool skipped = false;
     const PillLayout &layout = frame.layout;
-    if (exposure.shows(layout.art.waveform)) {
+    if (exposure.shows(layout.art.waveform))
         paintGlyph(painter, layout.art.waveform, scene);
-    }
 
     for (const PillLineLayer &line : frame.artLines) {
         if (!exposure.shows(lineBounds(line))) {
@@ -333,7 +312,7 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
     QTransform scaleOnly(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
     const auto levels = scene.isPlaying && !scene.waveformHovered
         ? PillGlyphs::WaveformEffect::barLevels(scene.waveformSeconds)
-        : std::array<double, PillGlyphs::WaveformBarCount> {};
+        : std::array<double, PillGlyphs::waveformBarCount> {};
     auto matches = [&](const GlyphImage &kept) {
         return kept.isPlaying == scene.isPlaying && kept.hovered == scene.waveformHovered
             && kept.levels == levels && kept.size == frame.size() && kept.toDevice == scaleOnly
@@ -345,7 +324,8 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
         // Every step of the highlight, hovered or not, in each content.
         constexpr size_t kept = 16;
         if (m_glyphs.size() >= kept) {
-            m_glyphs.erase(std::min_element(m_glyphs.begin(), m_glyphs.end(),
+            m_glyphs.erase(std::min_element(
+                m_glyphs.begin(), m_glyphs.end(),
                 [](const GlyphImage &a, const GlyphImage &b) { return a.lastUse < b.lastUse; }));
         }
         QImage image(QSize(int(std::ceil(device.right())) - origin.x() + 1,
@@ -441,7 +421,8 @@ const QImage &PillPainter::shadowImage(int height, int radius, qreal dpr)
     }
     constexpr size_t kept = 32;
     if (m_shadows.size() >= kept) {
-        m_shadows.erase(std::min_element(m_shadows.begin(), m_shadows.end(),
+        m_shadows.erase(std::min_element(
+            m_shadows.begin(), m_shadows.end(),
             [](const ShadowImage &a, const ShadowImage &b) { return a.lastUse < b.lastUse; }));
     }
     const int margin = int(shadowMargin);
@@ -472,18 +453,16 @@ void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineSt
         // A small repaint beside the text, the glyph's step, need not lay it out again.
         if (!exposure.area.isEmpty()) {
             const QFontMetricsF metrics(style.font);
-            if (!shown.ink) {
+            if (!shown.ink)
                 shown.ink = metrics.tightBoundingRect(text);
-            }
             const double baseline = rect.top()
                 + (rect.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
             // Room for antialiasing, and for a fallback font's taller line moving the baseline.
             const double across = 2;
             const double down = metrics.height() / 2;
             if (!exposure.shows(shown.ink->translated(rect.left(), baseline)
-                                    .adjusted(-across, -down, across, down))) {
+                                    .adjusted(-across, -down, across, down)))
                 return;
-            }
         }
         painter.save();
         // Within the area lineBounds() gives, as the images are.
@@ -496,9 +475,8 @@ void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineSt
         return;
     }
     const double opacity = std::clamp(phase, 0.0, 1.0);
-    if (opacity <= 0) {
+    if (opacity <= 0)
         return;
-    }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
@@ -530,20 +508,19 @@ PillPainter::LineCache::Shown &PillPainter::shownText(
     }
     // A transition shows a few lines at once.
     constexpr size_t keptLines = 4;
-    if (kept.size() >= keptLines) {
+    if (kept.size() >= keptLines)
         kept.erase(kept.begin());
-    }
     QString text = VisibleLine::start(line, style.font, VisibleLine::drawnReach).text;
-    if (elideWidth > 0) {
+    if (elideWidth > 0)
         text = QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, elideWidth);
-    }
     kept.push_back({ line, elideWidth, text, true, std::nullopt });
     return kept.back();
 }
 
 void PillPainter::LineCache::keepPainted()
 {
-    std::erase_if(shown, [](Shown &line) { return !std::exchange(line.painted, false); });
+    std::erase_if(
+        shown, [](Shown &line) { return !std::exchange(line.painted, false); });
 }
 
 const PillPainter::LineCache::Images &PillPainter::lineImages(
@@ -560,7 +537,8 @@ const PillPainter::LineCache::Images &PillPainter::lineImages(
     // Only the lines of the running transition are kept.
     constexpr size_t keptImages = 4;
     if (cache.images.size() >= keptImages) {
-        cache.images.erase(std::min_element(cache.images.begin(), cache.images.end(),
+        cache.images.erase(std::min_element(
+            cache.images.begin(), cache.images.end(),
             [](const auto &a, const auto &b) { return a.lastUse < b.lastUse; }));
     }
     const QFontMetricsF metrics(style.font);

@@ -130,7 +130,7 @@ private:
         // on the device pixels.
         bool isPlaying = false;
         bool hovered = false;
-        std::array<double, PillGlyphs::WaveformBarCount> levels {};
+        std::array<double, PillGlyphs::waveformBarCount> levels {};
         QSizeF size;
         QTransform toDevice;
         QPointF subpixel;

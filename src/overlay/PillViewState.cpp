@@ -19,14 +19,11 @@ PillLayoutInput PillViewState::layoutInput(
 PillCommitPlan planCommit(const std::optional<PillCommitKey> &committed, const PillCommitKey &next,
     bool targetChanged, const SpringAnimation *requested)
 {
-    if (!committed) {
+    if (!committed)
         return { true, nullptr };
-    }
-    if (*committed != next) {
+    if (*committed != next)
         return { true, &PillSprings::morph };
-    }
-    if (!targetChanged) {
+    if (!targetChanged)
         return { false, nullptr };
-    }
     return { true, requested };
 }

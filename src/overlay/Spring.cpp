@@ -23,31 +23,27 @@ void Spring::animateTo(double target, const SpringAnimation &animation)
     m_target = target;
     m_animation = animation;
     m_moving = reach(m_animation, m_value - m_target, m_velocity) >= m_epsilon;
-    if (!m_moving) {
+    if (!m_moving)
         setValue(target);
-    }
 }
 
 void Spring::moveTo(double target, const SpringAnimation *animation)
 {
-    if (animation) {
+    if (animation)
         animateTo(target, *animation);
-    } else {
+    else
         setValue(target);
-    }
 }
 
 void Spring::advance(double seconds)
 {
-    if (!m_moving || seconds <= 0) {
+    if (!m_moving || seconds <= 0)
         return;
-    }
     const Motion motion = solve(m_animation, m_value - m_target, m_velocity, seconds);
     m_value = m_target + motion.displacement;
     m_velocity = motion.velocity;
-    if (reach(m_animation, motion.displacement, motion.velocity) < m_epsilon) {
+    if (reach(m_animation, motion.displacement, motion.velocity) < m_epsilon)
         setValue(m_target);
-    }
 }
 
 double Spring::reach(const SpringAnimation &animation, double x0, double v0)

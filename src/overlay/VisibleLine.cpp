@@ -31,13 +31,11 @@ Start start(const QString &text, const QFont &font, double reach)
             const double width = metrics.horizontalAdvance(text);
             return width <= reach ? Start { text, width, true } : cut(text, font, reach);
         }
-        if (text.at(length - 1).isHighSurrogate()) {
+        if (text.at(length - 1).isHighSurrogate())
             ++length;
-        }
         const QString head = text.first(length);
-        if (metrics.horizontalAdvance(head) > reach) {
+        if (metrics.horizontalAdvance(head) > reach)
             return cut(head, font, reach);
-        }
     }
 }
 

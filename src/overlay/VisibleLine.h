@@ -15,11 +15,11 @@ namespace VisibleLine {
 // The widest a line is laid out. A wider one is laid out this wide, which keeps its pill a band
 // wider than any window with the top row's controls past the window's edges, as a line laid
 // out whole left them.
-inline constexpr double maxWidth = notchgeometry::windowMaxWidth
+inline constexpr double maxWidth = NotchGeometry::windowMaxWidth
     + 2 * (PillMetrics::horizontalPadding + PillMetrics::coverAnchorSize.width());
 // How far a line is drawn: what a window shows of a line laid out `maxWidth` wide and centred
 // in it, even while the line is scaled to half its size.
-inline constexpr double drawnReach = maxWidth / 2 + notchgeometry::windowMaxWidth;
+inline constexpr double drawnReach = maxWidth / 2 + NotchGeometry::windowMaxWidth;
 
 struct Start {
     QString text;

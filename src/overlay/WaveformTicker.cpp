@@ -2,19 +2,12 @@
 
 #include "overlay/PillGlyphs.h"
 
-#include <QElapsedTimer>
-
+#include <chrono>
 #include <cmath>
 
 WaveformTicker::WaveformTicker(QObject *parent)
     : QObject(parent)
-    , m_clock([] {
-        static QElapsedTimer clock;
-        if (!clock.isValid()) {
-            clock.start();
-        }
-        return clock.nsecsElapsed();
-    })
+    , m_clock(&AnimationDriver::monotonicNanoseconds)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -38,16 +31,15 @@ double WaveformTicker::seconds() const
 
 void WaveformTicker::setRunning(bool running)
 {
-    if (!running) {
+    if (!running)
         m_timer.stop();
-    } else if (!m_timer.isActive()) {
+    else if (!m_timer.isActive())
         scheduleStep();
-    }
 }
 
 void WaveformTicker::scheduleStep()
 {
     const double wait = PillGlyphs::WaveformEffect::secondsToNextStep(seconds());
     // Just past the step's start, so that the repaint reads the new step.
-    m_timer.start(int(std::ceil(wait * 1000)) + 1);
+    m_timer.start(std::chrono::milliseconds(int(std::ceil(wait * 1000)) + 1));
 }

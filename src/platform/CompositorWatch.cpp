@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 CompositorWatch::CompositorWatch(QObject *parent)
     : QObject(parent)
@@ -63,4 +63,4 @@ void CompositorWatch::setActive(bool active)
     Q_EMIT isActiveChanged();
 }
 
-} // namespace platform
+} // namespace Platform

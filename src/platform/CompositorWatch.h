@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace platform {
+namespace Platform {
 
 // Whether a compositing manager runs: someone owns the _NET_WM_CM_Sn selection of the screen.
 // Without one, translucent windows show black where they are transparent.
@@ -32,4 +32,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace platform
+} // namespace Platform

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace Platform {
 
 // What the overlay needs from the desktop: its screens, the pointer, and pointer-move monitors.
 // The real one talks to the X server; tests install their own with setDesktop().
@@ -44,4 +44,4 @@ Q_SIGNALS:
 // Installs a replacement (not owned); nullptr restores the real desktop.
 void setDesktop(Desktop *replacement);
 
-} // namespace platform
+} // namespace Platform

@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -185,4 +185,4 @@ void BoundedGet::end(bool answered)
     Q_EMIT finished();
 }
 
-} // namespace platform
+} // namespace Platform

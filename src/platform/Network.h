@@ -12,7 +12,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
-namespace platform {
+namespace Platform {
 
 // The one network access manager of the process, created on first use on the GUI thread.
 [[nodiscard]] QNetworkAccessManager &sharedNetworkAccessManager();
@@ -74,4 +74,4 @@ private:
     bool m_answered = false;
 };
 
-} // namespace platform
+} // namespace Platform

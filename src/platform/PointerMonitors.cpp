@@ -4,13 +4,13 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-namespace platform {
+namespace Platform {
 
 GlobalPointerMonitor::GlobalPointerMonitor(Desktop::MonitorHandler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
 {
-    m_poll.setInterval(pollIntervalMs);
+    m_poll.setInterval(pollInterval);
     connect(&m_poll, &QTimer::timeout, this, &GlobalPointerMonitor::poll);
     connect(&m_raw, &RawPointerMotion::moved, this, &GlobalPointerMonitor::wake);
     // Armed before the first read: that read's round trip puts the selection in place, so
@@ -98,4 +98,4 @@ bool LocalPointerMonitor::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-} // namespace platform
+} // namespace Platform

@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QTimer>
 
-namespace platform {
+#include <chrono>
+
+namespace Platform {
 
 // Pointer moves anywhere on the desktop at no idle cost: a raw motion event wakes a short poll
 // of the pointer, and once the pointer rests the poll stops and raw events are armed again.
@@ -19,7 +21,7 @@ class GlobalPointerMonitor final : public QObject
     Q_DISABLE_COPY_MOVE(GlobalPointerMonitor)
 
 public:
-    static constexpr int pollIntervalMs = 16;
+    static constexpr std::chrono::milliseconds pollInterval { 16 };
     // Polls without a move before the pointer counts as resting.
     static constexpr int restingPolls = 3;
 
@@ -60,4 +62,4 @@ private:
     Desktop::MonitorHandler m_handler;
 };
 
-} // namespace platform
+} // namespace Platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace Platform {
 
 RaiseLimiter::Answer RaiseLimiter::covered(unsigned window, Clock::time_point now)
 {
@@ -41,12 +41,14 @@ RaiseLimiter::Duration RaiseLimiter::untilNextRaise(Clock::time_point now) const
 
 void RaiseLimiter::forget(unsigned window)
 {
-    std::erase_if(m_records, [window](const Record &r) { return r.window == window; });
+    std::erase_if(
+        m_records, [window](const Record &r) { return r.window == window; });
 }
 
 bool RaiseLimiter::isLeftAbove(unsigned window, Clock::time_point now) const
 {
-    return std::any_of(m_records.begin(), m_records.end(),
+    return std::any_of(
+        m_records.begin(), m_records.end(),
         [&](const Record &r) { return r.window == window && now < r.leftAboveUntil; });
 }
 
@@ -58,4 +60,4 @@ void RaiseLimiter::prune(Clock::time_point now)
     });
 }
 
-} // namespace platform
+} // namespace Platform

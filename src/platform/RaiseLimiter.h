@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 // When a window that stays on top answers another window coming above it. It raises at most once
 // per interval, and gives up on a window that keeps coming back above it (another overlay that
@@ -56,4 +56,4 @@ private:
     std::vector<Record> m_records;
 };
 
-} // namespace platform
+} // namespace Platform

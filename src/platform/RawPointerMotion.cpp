@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace Platform {
 
 RawPointerMotion::RawPointerMotion(QObject *parent)
     : QObject(parent)
@@ -89,4 +89,4 @@ void RawPointerMotion::handleEvent(const xcb_generic_event_t &event)
     Q_EMIT moved();
 }
 
-} // namespace platform
+} // namespace Platform

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace Platform {
 
 // XInput 2 raw pointer motion selected on the root window: it reports moves anywhere on the
 // desktop, over any client's windows. Armed, the first raw event emits moved() and disarms, so
@@ -49,4 +49,4 @@ private:
     quint8 m_opcode = 0;
 };
 
-} // namespace platform
+} // namespace Platform

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -36,8 +36,8 @@ bool isApplicationRunning(const QString &bundleIdentifier)
         u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     call << known->busName.toString();
     const QDBusMessage reply
-        = QDBusConnection::sessionBus().call(call, QDBus::Block, busCallTimeoutMs);
+        = QDBusConnection::sessionBus().call(call, QDBus::Block, int(busCallTimeout.count()));
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
-} // namespace platform
+} // namespace Platform

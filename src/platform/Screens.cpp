@@ -1,6 +1,6 @@
 #include "platform/Screens.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -17,10 +17,9 @@ qreal primaryBottom(const ScreenList &screens)
 
 std::optional<Screen> overlayScreen(const ScreenList &screens)
 {
-    for (const Screen &screen : screens) {
+    for (const Screen &screen : screens)
         if (screen.topInset > 0)
             return screen;
-    }
     if (screens.isEmpty())
         return std::nullopt;
     return screens.front();
@@ -42,4 +41,4 @@ QPointF pointerToYUp(QPoint position, const ScreenList &screens)
     return { position.x() + 0.5, primaryBottom(screens) - position.y() - 0.5 };
 }
 
-} // namespace platform
+} // namespace Platform

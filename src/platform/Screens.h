@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace Platform {
 
 // A screen as the windowing system reports it, in Qt's global coordinates (origin at the top
 // left of the virtual desktop, y growing downwards, device-independent pixels).
@@ -31,4 +31,4 @@ using ScreenList = QVarLengthArray<Screen, 4>;
 // a screen lies inside the screen's frame.
 [[nodiscard]] QPointF pointerToYUp(QPoint position, const ScreenList &screens);
 
-} // namespace platform
+} // namespace Platform

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -57,7 +57,7 @@ QDBusMessage callPlayer(
         spotifyMprisService.toString(), mprisObjectPath.toString(), interface, method);
     call.setArguments(args);
     call.setAutoStartService(mayStartPlayer);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, busCallTimeoutMs);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, int(busCallTimeout.count()));
 }
 
 // Values inside a{sv} arrive either as plain values or, when nested, still marshalled.
@@ -212,4 +212,4 @@ ScriptResult runScript(const QString &source)
         u"The script host understands only the player's read-out and play/pause scripts"_s);
 }
 
-} // namespace platform
+} // namespace Platform

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace Platform {
 
 struct ScriptResult {
     // The result's text form; absent when the result has none.
@@ -43,4 +43,4 @@ inline constexpr QStringView playPauseScript = u"tell application \"Spotify\" to
 // message.
 [[nodiscard]] ScriptResult runScript(const QString &source);
 
-} // namespace platform
+} // namespace Platform

@@ -4,13 +4,14 @@
 #include <QDir>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint doNotQueue = 4;
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
 // A bus that does not answer at once is treated as unreachable rather than holding up the start.
-constexpr int busCallTimeoutMs = 2000;
+constexpr std::chrono::milliseconds busCallTimeout { 2000 };
 
 QDBusMessage busDaemonCall(const QString &method, const QString &name)
 {
@@ -50,8 +51,8 @@ SingleInstance::SingleInstance(const QDBusConnection &bus, const QString &lockFo
 SingleInstance::~SingleInstance()
 {
     if (m_ownsName)
-        m_bus.call(
-            busDaemonCall(u"ReleaseName"_s, busName.toString()), QDBus::Block, busCallTimeoutMs);
+        m_bus.call(busDaemonCall(u"ReleaseName"_s, busName.toString()), QDBus::Block,
+            int(busCallTimeout.count()));
     if (m_lockFile >= 0)
         ::close(m_lockFile);
 }
@@ -60,7 +61,7 @@ SingleInstance::Claim SingleInstance::claimOnBus()
 {
     QDBusMessage call = busDaemonCall(u"RequestName"_s, busName.toString());
     call << doNotQueue;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, busCallTimeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, int(busCallTimeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return Claim::Unguarded;
     const uint result = reply.arguments().constFirst().toUInt();
@@ -89,4 +90,4 @@ SingleInstance::Claim SingleInstance::claimWithLock(const QString &lockFolder)
     return error == EWOULDBLOCK ? Claim::AlreadyRunning : Claim::Unguarded;
 }
 
-} // namespace platform
+} // namespace Platform

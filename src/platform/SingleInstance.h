@@ -3,7 +3,7 @@
 #include <QDBusConnection>
 #include <QString>
 
-namespace platform {
+namespace Platform {
 
 // One copy of the application per user session. The first copy owns a well-known name on the
 // session bus, which the bus frees however the process ends; without a reachable bus, a lock on
@@ -42,4 +42,4 @@ private:
     Claim m_claim = Claim::Unguarded;
 };
 
-} // namespace platform
+} // namespace Platform

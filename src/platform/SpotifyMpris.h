@@ -2,7 +2,9 @@
 
 #include <QStringView>
 
-namespace platform {
+#include <chrono>
+
+namespace Platform {
 
 // Where the player's desktop client answers on the session bus.
 inline constexpr QStringView spotifyMprisService = u"org.mpris.MediaPlayer2.spotify";
@@ -11,6 +13,6 @@ inline constexpr QStringView mprisPlayerInterface = u"org.mpris.MediaPlayer2.Pla
 
 // Every call on the session bus blocks the GUI thread until its answer: a player or bus that
 // hangs must not freeze it for longer than this.
-inline constexpr int busCallTimeoutMs = 1000;
+inline constexpr std::chrono::milliseconds busCallTimeout { 1000 };
 
-} // namespace platform
+} // namespace Platform

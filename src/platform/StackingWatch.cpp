@@ -2,7 +2,7 @@
 
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace Platform {
 
 StackingWatch::StackingWatch(ExemptWindowTest isExempt, QObject *parent)
     : QObject(parent)
@@ -74,7 +74,7 @@ void StackingWatch::covered(unsigned window)
     }
     // A burst of stacking changes, or covers faster than the limit allows, raise once.
     if (!m_raise.isActive())
-        m_raise.start(int(m_limiter.untilNextRaise(now).count()));
+        m_raise.start(m_limiter.untilNextRaise(now));
 }
 
 void StackingWatch::raise()
@@ -83,4 +83,4 @@ void StackingWatch::raise()
     Q_EMIT raiseRequested();
 }
 
-} // namespace platform
+} // namespace Platform

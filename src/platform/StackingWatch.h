@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace Platform {
 
 // Watches the stacking of the root window's children and asks for the watched window to be
 // raised when another window comes to lie above it (mapped, raised or circulated to the top).
@@ -53,4 +53,4 @@ private:
     unsigned m_watched = 0;
 };
 
-} // namespace platform
+} // namespace Platform

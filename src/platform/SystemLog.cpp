@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -80,4 +80,4 @@ void setSystemLogSink(SystemLogSink newSink)
     sink() = std::move(newSink);
 }
 
-} // namespace platform
+} // namespace Platform

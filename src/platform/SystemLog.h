@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace Platform {
 
 // One line on the system log (syslog when a log socket exists, else standard error).
 // The line is always passed as data, never used as a format. Text from outside may hold line
@@ -20,4 +20,4 @@ void writeSystemLog(const QString &line);
 using SystemLogSink = std::function<void(const QString &line)>;
 void setSystemLogSink(SystemLogSink sink);
 
-} // namespace platform
+} // namespace Platform

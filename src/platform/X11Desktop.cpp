@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 
-namespace platform {
+namespace Platform {
 
 X11Desktop::X11Desktop(QObject *parent)
     : Desktop(parent)
@@ -84,4 +84,4 @@ void setDesktop(Desktop *replacement)
     replacementDesktop() = replacement;
 }
 
-} // namespace platform
+} // namespace Platform

@@ -4,7 +4,7 @@
 
 class QScreen;
 
-namespace platform {
+namespace Platform {
 
 // The desktop of the X server Qt is connected to.
 class X11Desktop final : public Desktop
@@ -25,4 +25,4 @@ private:
     void watchScreen(QScreen *screen);
 };
 
-} // namespace platform
+} // namespace Platform

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -82,4 +82,4 @@ void raiseWindow(QWindow &window)
     xcb_flush(c);
 }
 
-} // namespace platform
+} // namespace Platform

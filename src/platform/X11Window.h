@@ -4,7 +4,7 @@
 
 class QWindow;
 
-namespace platform {
+namespace Platform {
 
 // X11 operations on a top-level window, sent on Qt's own connection so that they follow the
 // window's creation. Shapes are given in device-independent pixels of the window and scaled by
@@ -21,4 +21,4 @@ void resetBoundingShape(QWindow &window);
 // To the top of the stack of the root window's children.
 void raiseWindow(QWindow &window);
 
-} // namespace platform
+} // namespace Platform

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace Platform {
 
 XcbConnection::XcbConnection(QObject *parent)
     : QObject(parent)
@@ -70,4 +70,4 @@ void XcbConnection::readEvents()
     }
 }
 
-} // namespace platform
+} // namespace Platform

@@ -9,7 +9,7 @@
 
 class QSocketNotifier;
 
-namespace platform {
+namespace Platform {
 
 // A private connection to the X server whose events are read on the GUI thread. Selections made
 // on it (root-window masks, raw input) never disturb those of Qt's own connection.
@@ -46,4 +46,4 @@ private:
     EventHandler m_handler;
 };
 
-} // namespace platform
+} // namespace Platform

@@ -16,11 +16,7 @@ std::optional<QString> shortVersion()
 {
     if (source())
         return source()();
-#ifdef QUILLHAVEN_VERSION
     return QStringLiteral(QUILLHAVEN_VERSION);
-#else
-    return std::nullopt;
-#endif
 }
 
 void setSource(Source newSource)

@@ -9,11 +9,10 @@ namespace {
 
 QString singleLine(QString text)
 {
-    for (QChar &c : text) {
+    for (QChar &c : text)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
             || c == QChar::ParagraphSeparator)
             c = u' ';
-    }
     return text;
 }
 

@@ -76,5 +76,6 @@ LinkButton::LinkButton(const QString &text, QUrl destination, Kind kind, QWidget
     : FlatButton(text, kind, parent)
     , m_destination(std::move(destination))
 {
-    connect(this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(m_destination); });
+    connect(
+        this, &QAbstractButton::clicked, this, [this] { LinkOpener::open(m_destination); });
 }

@@ -65,7 +65,8 @@ GeneralSettingsView::GeneralSettingsView(UpdateChecker &updater,
     FormSection *actions = m_form->addSection();
     actions->addRow(u"Support"_s, m_feedback);
     actions->addRow(u"Quit"_s, m_quit);
-    connect(m_feedback, &QAbstractButton::clicked, this,
+    connect(
+        m_feedback, &QAbstractButton::clicked, this,
         [] { Feedback::send(AppInfo::feedbackEmail()); });
     connect(m_quit, &QAbstractButton::clicked, this, [] { QCoreApplication::quit(); });
 

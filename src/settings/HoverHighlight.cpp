@@ -7,10 +7,12 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <chrono>
+
 namespace {
 
 constexpr qreal hoveredOpacity = 0.7;
-constexpr int easeDurationMs = 120;
+constexpr std::chrono::milliseconds easeDuration { 120 };
 
 // The standard ease-out timing curve, cubic-bezier(0, 0, 0.58, 1).
 QEasingCurve easeOut()
@@ -32,7 +34,7 @@ HoverHighlight::HoverHighlight(QWidget *control, QWidget *area)
     // At full opacity the control paints directly, crisp and without an offscreen pass.
     m_effect->setEnabled(false);
     m_area->setGraphicsEffect(m_effect);
-    m_animation->setDuration(easeDurationMs);
+    m_animation->setDuration(int(easeDuration.count()));
     m_animation->setEasingCurve(easeOut());
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {
         if (!m_hovering)

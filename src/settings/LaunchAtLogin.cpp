@@ -27,7 +27,7 @@ void LaunchAtLogin::setLaunchAtLogin(bool enabled)
     const bool ok = enabled ? m_service.registerItem(error) : m_service.unregisterItem(error);
     if (ok)
         return;
-    platform::writeSystemLog(u"Launch-at-login error: "_s + error);
+    Platform::writeSystemLog(u"Launch-at-login error: "_s + error);
     // A status that differs from the toggle flips it, which asks the service once more for
     // the state it already reports; a second refusal reads the same status and ends there.
     setLaunchAtLoginValue(m_service.status() == LoginItemStatus::Enabled);

@@ -73,19 +73,17 @@ SettingsView::~SettingsView() = default;
 
 QWidget *SettingsView::page(SettingsTab tab) const
 {
-    for (const Tab &t : m_tabs) {
+    for (const Tab &t : m_tabs)
         if (t.tab == tab)
             return t.page;
-    }
     return nullptr;
 }
 
 QToolButton *SettingsView::tabButton(SettingsTab tab) const
 {
-    for (const Tab &t : m_tabs) {
+    for (const Tab &t : m_tabs)
         if (t.tab == tab)
             return t.button;
-    }
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <QPainterPathStroker>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -94,7 +95,7 @@ SmallSpinner::SmallSpinner(QWidget *parent)
     , m_color(Qt::gray)
 {
     setFixedSize(sizeHint());
-    m_timer->setInterval(1000 / spinnerSteps);
+    m_timer->setInterval(std::chrono::milliseconds(1000) / spinnerSteps);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % spinnerSteps;
         update();

@@ -98,7 +98,7 @@ UpdateCheck *UpdateChecker::check()
     request.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     auto *check = new UpdateCheck(request, m_limits, this);
-    connect(&check->m_get, &platform::BoundedGet::finished, this, [this, check] { finish(check); });
+    connect(&check->m_get, &Platform::BoundedGet::finished, this, [this, check] { finish(check); });
     return check;
 }
 
@@ -141,7 +141,7 @@ QString UpdateChecker::currentVersion()
 }
 
 UpdateCheck::UpdateCheck(
-    const QNetworkRequest &request, platform::TransferLimits limits, UpdateChecker *checker)
+    const QNetworkRequest &request, Platform::TransferLimits limits, UpdateChecker *checker)
     : QObject(checker)
     , m_get(request, limits) // the exchange ends with its check, also when the checker goes first
 {
@@ -154,5 +154,5 @@ void UpdateCheck::cancel()
 
 void logUpdateCheckFailure(const QString &description)
 {
-    platform::writeSystemLog(u"Update check failed: "_s + description);
+    Platform::writeSystemLog(u"Update check failed: "_s + description);
 }

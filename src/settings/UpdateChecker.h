@@ -62,7 +62,7 @@ public:
     };
 
     // The feed is a few hundred bytes; the ceiling is far above that.
-    static constexpr platform::TransferLimits transferLimits { 256 * 1024,
+    static constexpr Platform::TransferLimits transferLimits { 256 * 1024,
         std::chrono::seconds(60) };
 
     // Created on first use, reading AppInfo::updateFeedURL(); never released.
@@ -78,7 +78,7 @@ public:
     [[nodiscard]] const QUrl &feedUrl() const { return m_feedUrl; }
     void setFeedUrl(QUrl feedUrl) { m_feedUrl = std::move(feedUrl); }
     // What later checks may take; tests give small limits.
-    void setTransferLimits(platform::TransferLimits limits) { m_limits = limits; }
+    void setTransferLimits(Platform::TransferLimits limits) { m_limits = limits; }
 
     // Starts a check on the GUI thread and returns at once. The returned handle belongs to the
     // checker: it reports the end of this check and lets its caller cancel it (a cancelled
@@ -99,7 +99,7 @@ private:
     void setState(State state);
 
     QUrl m_feedUrl;
-    platform::TransferLimits m_limits = transferLimits;
+    Platform::TransferLimits m_limits = transferLimits;
     State m_state;
 };
 
@@ -120,9 +120,9 @@ Q_SIGNALS:
 private:
     friend class UpdateChecker;
     UpdateCheck(
-        const QNetworkRequest &request, platform::TransferLimits limits, UpdateChecker *checker);
+        const QNetworkRequest &request, Platform::TransferLimits limits, UpdateChecker *checker);
 
-    platform::BoundedGet m_get;
+    Platform::BoundedGet m_get;
 };
 
 // One line on the system log: "Update check failed: " followed by the description.

@@ -10,6 +10,7 @@
 #include "overlay/PillLayout.h"
 #include "support/FakeSpotifyPlayer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PillOnScreen.h"
 #include "support/TestImages.h"
 #include "support/X11TestClient.h"
 
@@ -83,21 +84,8 @@ class tst_EndToEnd final : public QObject
         return info;
     }
 
-    // Where a point of the pill (its own unscaled coordinates) is on the screen now.
-    QPoint onScreen(QPointF pillPoint) const
-    {
-        const QTransform toView = pillToView(view().width(), view().pillFrame().layout);
-        return view().mapToGlobal(toView.map(pillPoint)).toPoint();
-    }
-
-    void moveTo(QPoint target)
-    {
-        // Relative motion in a few steps, as a hand moves; a warp raises no raw motion.
-        const QPoint from = m_hand.pointerPosition();
-        for (int step = 1; step <= 4; ++step)
-            m_hand.movePointer(from + (target - from) * step / 4);
-        m_hand.sync();
-    }
+    QPoint onScreen(QPointF pillPoint) const { return pillPointOnScreen(view(), pillPoint); }
+    void moveTo(QPoint target) { moveHandTo(m_hand, target); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -125,7 +113,7 @@ private Q_SLOTS:
             return LoopbackHttpServer::Response { .body
                 = lrcJson(isSecond ? secondLyrics : firstLyrics) };
         });
-        LrclibAPI::setBaseAddressForTesting(m_server.baseUrl());
+        m_delegate.setLyricsBaseAddress(m_server.baseUrl());
 
         m_player.setPositionAdvances(true);
         m_player.setTrack(track(u"Harbour Lights"_s, u"/first.png"_s));
@@ -251,8 +239,6 @@ private Q_SLOTS:
         guard.start(patience);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
-
-    void cleanupTestCase() { LrclibAPI::setBaseAddressForTesting({}); }
 };
 
 QTEST_MAIN(tst_EndToEnd)

@@ -36,12 +36,11 @@ QString fixture(const QString &name)
 Expected byExpression(const QString &input)
 {
     QString text = input;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i)
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         else if (text[i].isSurrogate())
             text[i] = QChar::ReplacementCharacter;
-    }
     const QRegularExpression tag(u"\\[(\\d{1,2}):(\\d{1,2})(?:[.:](\\d{1,3}))?\\]"_s,
         QRegularExpression::UseUnicodePropertiesOption);
     const auto number = [](QStringView digits) {

@@ -20,7 +20,7 @@ namespace {
 // Generous: the machine may be busy with many tests at once.
 constexpr int waitMs = 20000;
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
 
 Track song(const QString &title = u"Song"_s, double durationMs = 215999)
 {
@@ -36,9 +36,9 @@ LoopbackHttpServer::Response reply(
 }
 
 // Runs one fetch to its end; `finishedCount` tells whether it ended exactly once.
-void fetchInto(const Track &track, State &out)
+void fetchInto(const LrclibAPI &api, const Track &track, State &out)
 {
-    QPointer<LrclibAPI::Fetch> fetch = LrclibAPI::fetch(track);
+    QPointer<LrclibAPI::Fetch> fetch = api.fetch(track);
     int finishedCount = 0;
     QObject::connect(fetch, &LrclibAPI::Fetch::finished, fetch, [&](const State &state) {
         out = state;
@@ -61,19 +61,15 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->listen());
-        LrclibAPI::setBaseAddressForTesting(m_server->baseUrl());
+        m_api = LrclibAPI(m_server->baseUrl());
     }
 
-    void cleanup()
-    {
-        LrclibAPI::setBaseAddressForTesting({});
-        LrclibAPI::setTransferLimitsForTesting({});
-        m_server.reset();
-    }
+    void cleanup() { m_server.reset(); }
 
     void defaults()
     {
-        QCOMPARE(LrclibAPI::baseAddress, u"https://lrclib.net");
+        QCOMPARE(LrclibAPI::defaultBaseAddress, u"https://lrclib.net");
+        QCOMPARE(LrclibAPI().baseAddress(), QUrl(u"https://lrclib.net"_s));
         QCOMPARE(LrclibAPI::transferDeadline, std::chrono::seconds(60));
         QCOMPARE(LrclibAPI::maximumBodyBytes, 1024 * 1024);
     }
@@ -127,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, target);
         m_server->setResponse(reply(404, {}));
         State state;
-        fetchInto(track, state);
+        fetchInto(m_api, track, state);
         QCOMPARE(m_server->requests().size(), 1);
         const LoopbackHttpServer::Request &request = m_server->requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -261,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, plain);
         m_server->setResponse(reply(status, body, contentType));
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), kind);
         if (kind == Kind::Plain)
             QCOMPARE(state.plainText(), plain);
@@ -294,12 +290,12 @@ private Q_SLOTS:
         QFETCH(LoopbackHttpServer::Response, response);
         m_server->setResponse(response);
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
 
         // The next request is not disturbed.
         m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
-        fetchInto(song(u"Next"_s), state);
+        fetchInto(m_api, song(u"Next"_s), state);
         QCOMPARE(state, State::plain(u"next"_s));
     }
 
@@ -314,7 +310,7 @@ private Q_SLOTS:
             return reply(200, R"({"plainLyrics":"moved"})");
         });
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state, State::plain(u"moved"_s));
     }
 
@@ -324,29 +320,29 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        LrclibAPI::setBaseAddressForTesting(QUrl(u"http://127.0.0.1:%1"_s.arg(port)));
+        m_api.setBaseAddress(QUrl(u"http://127.0.0.1:%1"_s.arg(port)));
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
     }
 
     void noAddress()
     {
-        LrclibAPI::setBaseAddressForTesting(QUrl(u"relative/only"_s));
+        m_api.setBaseAddress(QUrl(u"relative/only"_s));
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
     }
 
     void timeout()
     {
-        LrclibAPI::setTransferLimitsForTesting(platform::TransferLimits {
+        m_api.setTransferLimits(Platform::TransferLimits {
             LrclibAPI::maximumBodyBytes, std::chrono::milliseconds(300) });
         LoopbackHttpServer::Response silent;
         silent.behaviour = Behaviour::NeverAnswer;
         m_server->setResponse(silent);
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -356,7 +352,7 @@ private Q_SLOTS:
         LoopbackHttpServer::Response silent;
         silent.behaviour = Behaviour::NeverAnswer;
         m_server->setResponse(silent);
-        QPointer<LrclibAPI::Fetch> fetch = LrclibAPI::fetch(song());
+        QPointer<LrclibAPI::Fetch> fetch = m_api.fetch(song());
         QList<State> results;
         connect(fetch, &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { results.append(state); });
@@ -374,7 +370,7 @@ private Q_SLOTS:
     void cancelAfterEnd()
     {
         m_server->setResponse(reply(200, R"({"plainLyrics":"done"})"));
-        QPointer<LrclibAPI::Fetch> fetch = LrclibAPI::fetch(song());
+        QPointer<LrclibAPI::Fetch> fetch = m_api.fetch(song());
         int finished = 0;
         connect(fetch, &LrclibAPI::Fetch::finished, this, [&] {
             ++finished;
@@ -392,9 +388,9 @@ private Q_SLOTS:
         QVERIFY(tls.listenTls());
         tls.trustCertificate();
         tls.setResponse(reply(200, R"({"syncedLyrics":"[00:01.50]secure"})"));
-        LrclibAPI::setBaseAddressForTesting(tls.baseUrl());
+        m_api.setBaseAddress(tls.baseUrl());
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Loaded);
         QCOMPARE(state.lines().size(), 1);
         QCOMPARE(state.lines().first().time(), 1.5);
@@ -413,18 +409,18 @@ private Q_SLOTS:
         const QByteArray whole = head + line.repeated(lineCount) + tail;
         m_server->setResponse(reply(200, whole.leftJustified(LrclibAPI::maximumBodyBytes, ' ')));
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Loaded);
         QCOMPARE(state.lines().size(), lineCount);
 
         // A byte more is not read.
         m_server->setResponse(
             reply(200, whole.leftJustified(LrclibAPI::maximumBodyBytes + 1, ' ')));
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
 
         m_server->setResponse(reply(200, R"({"plainLyrics":"small"})"));
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state, State::plain(u"small"_s));
     }
 
@@ -440,14 +436,14 @@ private Q_SLOTS:
     void hostileReplies()
     {
         QFETCH(LoopbackHttpServer::Response, response);
-        LrclibAPI::setTransferLimitsForTesting(limits);
+        m_api.setTransferLimits(limits);
         m_server->setResponse(response);
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state.kind(), Kind::Failed);
 
         m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
-        fetchInto(song(u"Next"_s), state);
+        fetchInto(m_api, song(u"Next"_s), state);
         QCOMPARE(state, State::plain(u"next"_s));
     }
 
@@ -463,7 +459,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         m_server->setResponse(reply(status, R"({"plainLyrics":"words"})"));
         State state;
-        fetchInto(song(), state);
+        fetchInto(m_api, song(), state);
         QCOMPARE(state, status == 404 ? State::notFound() : State::plain(u"words"_s));
     }
 
@@ -473,12 +469,13 @@ private Q_SLOTS:
             const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
             LoopbackHttpServer::Response response
                 = reply(200, "{\"plainLyrics\":\"" + title.toUtf8() + "\"}");
-            response.delayMs = title == u"slow"_s ? 300 : 0;
+            response.delay = std::chrono::milliseconds(title == u"slow"_s ? 300 : 0);
             return response;
         });
         QList<State> results;
         for (const QString &title : { u"slow"_s, u"fast"_s }) {
-            connect(LrclibAPI::fetch(song(title)), &LrclibAPI::Fetch::finished, this,
+            connect(
+                m_api.fetch(song(title)), &LrclibAPI::Fetch::finished, this,
                 [&](const State &state) { results.append(state); });
         }
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, waitMs);
@@ -487,6 +484,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<LoopbackHttpServer> m_server;
+    LrclibAPI m_api;
 };
 
 QTEST_GUILESS_MAIN(tst_LrclibAPI)

@@ -9,6 +9,7 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using State = LyricsStore::State;
 using Kind = State::Kind;
 
@@ -46,15 +47,14 @@ private Q_SLOTS:
         // The answer to a title: its body, and how long the server waits before it.
         m_server->setHandler([this](const LoopbackHttpServer::Request &request) {
             const QString title = QUrlQuery(request.url()).queryItemValue(u"track_name"_s);
-            const auto [body, delayMs] = m_replies.value(title, { plainBody(title), 0 });
+            const auto [body, delay] = m_replies.value(title, { plainBody(title), 0ms });
             LoopbackHttpServer::Response response;
             response.body = body;
-            response.delayMs = delayMs;
+            response.delay = delay;
             return response;
         });
-        LrclibAPI::setBaseAddressForTesting(m_server->baseUrl());
-
         m_store = std::make_unique<LyricsStore>();
+        m_store->api().setBaseAddress(m_server->baseUrl());
         m_seen.clear();
         connect(m_store.get(), &LyricsStore::stateChanged, this,
             [this] { m_seen.append(m_store->state()); });
@@ -63,7 +63,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_store.reset();
-        LrclibAPI::setBaseAddressForTesting({});
         m_server.reset();
     }
 
@@ -91,7 +90,7 @@ private Q_SLOTS:
 
     void failedIsNotRetried()
     {
-        m_replies.insert(u"A"_s, { "<html>busy</html>", 0 });
+        m_replies.insert(u"A"_s, { "<html>busy</html>", 0ms });
         m_store->load(track(u"A"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_store->state(), State::failed(), waitMs);
         m_replies.clear();
@@ -104,8 +103,8 @@ private Q_SLOTS:
     void newerTrackWins()
     {
         // A answers first, so a leak of its result would show before B's.
-        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
-        m_replies.insert(u"B"_s, { plainBody(u"B"_s), 600 });
+        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100ms });
+        m_replies.insert(u"B"_s, { plainBody(u"B"_s), 600ms });
         m_store->load(track(u"A"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         m_store->load(track(u"B"_s));
@@ -117,8 +116,8 @@ private Q_SLOTS:
 
     void clearDropsTheFetch()
     {
-        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
-        m_replies.insert(u"later"_s, { plainBody(u"later"_s), 600 });
+        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100ms });
+        m_replies.insert(u"later"_s, { plainBody(u"later"_s), 600ms });
         m_store->load(track(u"A"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
         m_store->clear();
@@ -126,7 +125,7 @@ private Q_SLOTS:
 
         // Outlast the time at which A would have answered.
         State later;
-        connect(LrclibAPI::fetch(track(u"later"_s)), &LrclibAPI::Fetch::finished, this,
+        connect(m_store->api().fetch(track(u"later"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
         QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"later"_s), waitMs);
         QCOMPARE(m_store->state(), State::idle());
@@ -149,12 +148,13 @@ private Q_SLOTS:
 
     void storeGoneBeforeTheReply()
     {
-        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100 });
+        m_replies.insert(u"A"_s, { plainBody(u"A"_s), 100ms });
         m_store->load(track(u"A"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, waitMs);
+        const LrclibAPI api = m_store->api();
         m_store.reset();
         State later;
-        connect(LrclibAPI::fetch(track(u"B"_s)), &LrclibAPI::Fetch::finished, this,
+        connect(api.fetch(track(u"B"_s)), &LrclibAPI::Fetch::finished, this,
             [&](const State &state) { later = state; });
         QTRY_COMPARE_WITH_TIMEOUT(later, State::plain(u"B"_s), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, waitMs);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, synced);
         QFETCH(double, position);
         QFETCH(int, expected);
-        m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"" + synced + "\"}", 0 });
+        m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"" + synced + "\"}", 0ms });
         m_store->load(track(u"S"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), Kind::Loaded, waitMs);
         const std::optional<qsizetype> index = m_store->activeIndex(position);
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void linesAreTheStoredList()
     {
-        m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"[00:01]a\\n[00:02]b\"}", 0 });
+        m_replies.insert(u"S"_s, { "{\"syncedLyrics\":\"[00:01]a\\n[00:02]b\"}", 0ms });
         m_store->load(track(u"S"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), Kind::Loaded, waitMs);
         QCOMPARE(m_store->lines().size(), 2);
@@ -227,7 +227,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(Kind, kind);
-        m_replies.insert(u"S"_s, { body, body.isEmpty() ? 60000 : 0 });
+        m_replies.insert(u"S"_s, { body, body.isEmpty() ? 60000ms : 0ms });
         m_store->load(track(u"S"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_store->state().kind(), kind, waitMs);
         for (double position : { -1.0, 0.0, 1.0, 1e9, std::nan("") })
@@ -244,7 +244,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<LyricsStore> m_store;
-    QHash<QString, std::pair<QByteArray, int>> m_replies;
+    QHash<QString, std::pair<QByteArray, std::chrono::milliseconds>> m_replies;
     QList<State> m_seen;
 };
 

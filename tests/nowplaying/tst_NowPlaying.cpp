@@ -20,17 +20,21 @@ private Q_SLOTS:
     {
         m_log.clear();
         m_events.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
+        Platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
         m_now = std::chrono::system_clock::time_point(1'800'000'000s);
         m_player = std::make_unique<FakeSpotifyPlayer>();
         m_nowPlaying = std::make_unique<NowPlaying>([this] { return m_now; });
         NowPlaying *np = m_nowPlaying.get();
-        connect(np, &NowPlaying::trackChanged, this, [this, np] {
-            m_events.append(u"track "_s + (np->track() ? np->track()->title : u"none"_s));
-        });
-        connect(np, &NowPlaying::isPlayingChanged, this, [this, np] {
-            m_events.append(u"isPlaying "_s + (np->isPlaying() ? u"true"_s : u"false"_s));
-        });
+        connect(
+            np, &NowPlaying::trackChanged, this,
+            [this, np] {
+                m_events.append(u"track "_s + (np->track() ? np->track()->title : u"none"_s));
+            });
+        connect(
+            np, &NowPlaying::isPlayingChanged, this,
+            [this, np] {
+                m_events.append(u"isPlaying "_s + (np->isPlaying() ? u"true"_s : u"false"_s));
+            });
         connect(np, &NowPlaying::positionSecChanged, this,
             [this, np] { m_events.append(u"position "_s + QString::number(np->positionSec())); });
     }
@@ -39,7 +43,7 @@ private Q_SLOTS:
     {
         m_nowPlaying.reset();
         m_player.reset();
-        platform::setSystemLogSink({});
+        Platform::setSystemLogSink({});
     }
 
     void notRunningAtStartChangesNothing()
@@ -261,7 +265,8 @@ private Q_SLOTS:
 
         const QList<QTimer *> timers = m_nowPlaying->findChildren<QTimer *>();
         QCOMPARE(timers.size(), 2);
-        const auto read = std::find_if(timers.begin(), timers.end(),
+        const auto read = std::find_if(
+            timers.begin(), timers.end(),
             [](const QTimer *t) { return t->intervalAsDuration() == 1000ms; });
         const auto advance = std::find_if(timers.begin(), timers.end(),
             [](const QTimer *t) { return t->intervalAsDuration() == 50ms; });
@@ -310,10 +315,9 @@ private Q_SLOTS:
 private:
     [[nodiscard]] QTimer *advanceTimer() const
     {
-        for (QTimer *timer : m_nowPlaying->findChildren<QTimer *>()) {
+        for (QTimer *timer : m_nowPlaying->findChildren<QTimer *>())
             if (timer->intervalAsDuration() == NowPlaying::tickInterval)
                 return timer;
-        }
         qFatal("no advance timer");
     }
 
@@ -335,10 +339,9 @@ private:
     // Leaves the advance running and the reads to the test and the play/pause command.
     void stopTimedReads()
     {
-        for (QTimer *timer : m_nowPlaying->findChildren<QTimer *>()) {
+        for (QTimer *timer : m_nowPlaying->findChildren<QTimer *>())
             if (timer->intervalAsDuration() == NowPlaying::pollInterval)
                 timer->stop();
-        }
     }
 
     std::unique_ptr<FakeSpotifyPlayer> m_player;

@@ -28,14 +28,14 @@ private Q_SLOTS:
     void init()
     {
         m_log.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
+        Platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
         m_player = std::make_unique<FakeSpotifyPlayer>();
     }
 
     void cleanup()
     {
         m_player.reset();
-        platform::setSystemLogSink({});
+        Platform::setSystemLogSink({});
     }
 
     void scriptsAreSentByteForByte()

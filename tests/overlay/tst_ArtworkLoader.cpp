@@ -31,7 +31,7 @@ QByteArray encoded(QColor colour, const char *format, QSize size = { 64, 48 })
 }
 
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 64 * 1024, std::chrono::milliseconds(400) };
 
 QImage filled(QColor colour, QSize size = { 64, 48 })
 {
@@ -89,7 +89,7 @@ QByteArray svgShowing(const QString &path)
 
 qsizetype repliesInFlight()
 {
-    return platform::sharedNetworkAccessManager().findChildren<QNetworkReply *>().size();
+    return Platform::sharedNetworkAccessManager().findChildren<QNetworkReply *>().size();
 }
 
 // Notes the link of every download the shared manager finishes, when it finishes: the replies
@@ -99,7 +99,8 @@ class FinishedDownloads final : public QObject
 public:
     FinishedDownloads()
     {
-        connect(&platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
+        connect(
+            &Platform::sharedNetworkAccessManager(), &QNetworkAccessManager::finished, this,
             [this](QNetworkReply *reply) { m_urls.append(reply->url().toString()); });
     }
 
@@ -416,7 +417,7 @@ private Q_SLOTS:
         loader.load(link("/red.png"));
         QVERIFY(changed.wait(15000));
 
-        m_routes["/red.png"].delayMs = 300;
+        m_routes["/red.png"].delay = std::chrono::milliseconds(300);
         loader.load(link("/red.png"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, 15000);
         QVERIFY(near(loader.image().pixelColor(1, 1), Qt::red));
@@ -440,7 +441,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, next);
         QFETCH(QColor, expected);
-        m_routes["/red.png"].delayMs = 500;
+        m_routes["/red.png"].delay = std::chrono::milliseconds(500);
         if (next && next->startsWith(u'/'))
             next = link(next->toLatin1().constData());
 

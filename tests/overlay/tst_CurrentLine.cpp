@@ -52,9 +52,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
 
         std::optional<Track> track;
-        if (hasTrack) {
+        if (hasTrack)
             track = Track { title, u"Artist"_s, u"Album"_s, 200000, std::nullopt };
-        }
         const QList<LyricLine> lines { LyricLine(12.5, u"First light"_s), LyricLine(15, QString()),
             LyricLine(20, u"**so** [far] _away_ `x` %1"_s) };
         const std::optional<qsizetype> active

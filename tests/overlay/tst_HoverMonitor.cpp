@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using platform::ScreenList;
+using Platform::ScreenList;
 
 namespace {
 

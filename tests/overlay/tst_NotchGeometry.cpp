@@ -36,7 +36,7 @@ void tst_NotchGeometry::windowFrame()
 {
     QFETCH(QRectF, screen);
     QFETCH(QRectF, expected);
-    QCOMPARE(notchgeometry::windowFrame(screen), expected);
+    QCOMPARE(NotchGeometry::windowFrame(screen), expected);
 }
 
 void tst_NotchGeometry::zoneEdges_data()
@@ -60,15 +60,15 @@ void tst_NotchGeometry::zoneEdges()
 {
     QFETCH(QPointF, point);
     QFETCH(bool, inside);
-    const QRectF zone = notchgeometry::hoverZone(QRectF(0, 0, 900, 600), QSizeF(280, 59));
+    const QRectF zone = NotchGeometry::hoverZone(QRectF(0, 0, 900, 600), QSizeF(280, 59));
     QCOMPARE(zone, QRectF(302, 533, 296, 67));
-    QCOMPARE(notchgeometry::zoneContains(zone, point), inside);
+    QCOMPARE(NotchGeometry::zoneContains(zone, point), inside);
 }
 
 void tst_NotchGeometry::zoneFollowsPillSize()
 {
     // A wider, taller pill widens the zone on both sides and lowers its bottom edge.
-    const QRectF zone = notchgeometry::hoverZone(QRectF(1440, 200, 1000, 700), QSizeF(400, 100));
+    const QRectF zone = NotchGeometry::hoverZone(QRectF(1440, 200, 1000, 700), QSizeF(400, 100));
     QCOMPARE(zone, QRectF(1732, 792, 416, 108));
 }
 
@@ -76,9 +76,9 @@ void tst_NotchGeometry::inWindow()
 {
     // The zone hangs from the window's top edge, centred in it.
     const QRectF screen(0, 0, 900, 600);
-    const QRectF zone = notchgeometry::hoverZone(screen, QSizeF(280, 59));
+    const QRectF zone = NotchGeometry::hoverZone(screen, QSizeF(280, 59));
     QCOMPARE(
-        notchgeometry::inWindow(zone, notchgeometry::windowFrame(screen)), QRectF(172, 0, 296, 67));
+        NotchGeometry::inWindow(zone, NotchGeometry::windowFrame(screen)), QRectF(172, 0, 296, 67));
 }
 
 QTEST_APPLESS_MAIN(tst_NotchGeometry)

@@ -25,9 +25,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint)
             ++paints;
-        }
         return false;
     }
 };
@@ -165,12 +164,11 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         const QByteArray png = encodedImage(filledImage({ 8, 8 }, Qt::red));
         server.setHandler([png](const LoopbackHttpServer::Request &request) {
-            if (request.url().path() == u"/cover.png"_s) {
+            if (request.url().path() == u"/cover.png"_s)
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
-            }
             return LoopbackHttpServer::Response { .status = 404, .body = "{}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
+        m_view->lyrics().api().setBaseAddress(server.baseUrl());
 
         const Track track { u"Night Drive"_s, u"The Band"_s, u"Roads"_s, 215000,
             server.baseUrl().toString() + u"/cover.png"_s };
@@ -188,7 +186,6 @@ private Q_SLOTS:
         QCOMPARE(coverClearedWhenLyricsCleared, QList<bool> { true });
         QCOMPARE(m_view->lyrics().state().kind(), LyricsStore::State::Kind::Idle);
         QCOMPARE(m_view->currentLineText(), u"No music playing"_s);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
     void steadyLineRepaintsNothing()

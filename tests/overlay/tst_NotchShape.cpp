@@ -19,9 +19,8 @@ QList<QPointF> ends(const QPainterPath &path)
         if (e.type != QPainterPath::CurveToElement
             && (e.type != QPainterPath::CurveToDataElement
                 || (i + 1 < path.elementCount()
-                    && path.elementAt(i + 1).type != QPainterPath::CurveToDataElement))) {
+                    && path.elementAt(i + 1).type != QPainterPath::CurveToDataElement)))
             points.append({ e.x, e.y });
-        }
     }
     return points;
 }

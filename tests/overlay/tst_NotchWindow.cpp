@@ -80,7 +80,7 @@ void tst_NotchWindow::initTestCase()
     QVERIFY(!m_client.compositorSelectionOwned());
 #endif
     // Screens can be replaced; the pointer and its monitors stay real.
-    m_desktop = std::make_unique<FakeDesktop>(&platform::desktop());
+    m_desktop = std::make_unique<FakeDesktop>(&Platform::desktop());
     m_installed = std::make_unique<ScopedDesktop>(*m_desktop);
 }
 
@@ -108,7 +108,7 @@ void tst_NotchWindow::cleanup()
 QRectF tst_NotchWindow::zoneOnScreen() const
 {
     const std::optional<QRectF> zone = m_window->rootView().hoverMonitor().zone();
-    return zone ? platform::fromYUp(*zone, platform::desktop().screens()) : QRectF();
+    return zone ? Platform::fromYUp(*zone, Platform::desktop().screens()) : QRectF();
 }
 
 QRectF tst_NotchWindow::pillOnScreen() const
@@ -139,7 +139,7 @@ void tst_NotchWindow::displayChangesMoveTheWindow()
 {
     const WId id = m_window->winId();
     struct Case {
-        platform::ScreenList screens;
+        Platform::ScreenList screens;
         QRect frame;
     };
     const Case cases[] = {
@@ -226,7 +226,7 @@ void tst_NotchWindow::leavesAboveAWindowThatKeepsComingBack()
     QTRY_COMPARE_WITH_TIMEOUT(m_client.stackingOrder().constLast(), overlayId(), 10000);
     StackingClient other;
     QVERIFY(other.isValid());
-    QSignalSpy leftAbove(&m_window->stackingWatch(), &platform::StackingWatch::leftAbove);
+    QSignalSpy leftAbove(&m_window->stackingWatch(), &Platform::StackingWatch::leftAbove);
     QElapsedTimer fight;
     fight.start();
     const xcb_window_t keeper = other.createSelfRaisingWindow(QRect(400, 0, 480, 100), 0x0000ff);
@@ -234,7 +234,7 @@ void tst_NotchWindow::leavesAboveAWindowThatKeepsComingBack()
     // A few raises each, spaced by the limit, and then the pill lets it be.
     QTRY_COMPARE_WITH_TIMEOUT(leftAbove.size(), 1, 10000);
     QCOMPARE(leftAbove.first().first().toUInt(), keeper);
-    const platform::RaiseLimiter::Limits limits;
+    const Platform::RaiseLimiter::Limits limits;
     QVERIFY(fight.elapsed() >= (limits.strikes - 1) * limits.minInterval.count());
     other.sync();
     qInfo("%d raises of the other window, %d ConfigureNotify on the root", other.selfRaises(),

@@ -47,9 +47,8 @@ const QStringList lines {
 QByteArray syncedLyrics()
 {
     QString lrc;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
         lrc += u"[00:%1.00]"_s.arg(i * 10, 2, 10, QChar(u'0')) + lines.at(i) + u"\\n"_s;
-    }
     return "{\"syncedLyrics\":\"" + lrc.toUtf8() + "\"}";
 }
 
@@ -145,10 +144,9 @@ std::optional<QPoint> shadowSeam(const QImage &image, int firstRow, int lastRow)
     for (int y = std::max(0, firstRow); y <= std::min(lastRow, image.height() - 1); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         int peak = 0;
-        for (int x = 1; x < image.width(); ++x) {
+        for (int x = 1; x < image.width(); ++x)
             if (qAlpha(row[x]) > qAlpha(row[peak]))
                 peak = x;
-        }
         for (int x = 0; x + 1 < image.width(); ++x) {
             const int step = qAlpha(row[x + 1]) - qAlpha(row[x]);
             if ((x < peak && step < -1) || (x >= peak && step > 1))
@@ -259,7 +257,7 @@ void tst_PaintInvariant::initTestCase()
 {
     QVERIFY(m_client.isValid());
     // A window of the default depth beside a window of 32 bits is what a desktop has.
-    platform::CompositorWatch compositor;
+    Platform::CompositorWatch compositor;
     QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
 
     QVERIFY(m_server.listen());
@@ -270,13 +268,11 @@ void tst_PaintInvariant::initTestCase()
     const QByteArray lyrics = syncedLyrics();
     m_server.setHandler([=](const LoopbackHttpServer::Request &request) {
         const QString path = request.url().path();
-        if (path == u"/a.png"_s || path == u"/b.png"_s) {
+        if (path == u"/a.png"_s || path == u"/b.png"_s)
             return LoopbackHttpServer::Response { .contentType = "image/png",
                 .body = path == u"/a.png"_s ? coverA : coverB };
-        }
         return LoopbackHttpServer::Response { .body = lyrics };
     });
-    LrclibAPI::setBaseAddressForTesting(m_server.baseUrl());
     m_player = std::make_unique<FakePlayerProcess>();
     QVERIFY(m_player->start());
 }
@@ -291,6 +287,7 @@ void tst_PaintInvariant::init()
     movePointer(QPoint(2, m_client.geometry(m_client.root()).height() - 2));
 
     m_sources = std::make_unique<Sources>();
+    m_sources->lyrics.api().setBaseAddress(m_server.baseUrl());
     m_window = std::make_unique<NotchWindow>(m_sources->sources());
     NotchRootView &v = view();
     v.animationDriver().setClock([this] { return m_frameClock; });
@@ -302,9 +299,9 @@ void tst_PaintInvariant::init()
     m_frames = 0;
     connect(&v.animationDriver(), &AnimationDriver::frame, this, [this] { ++m_frames; });
 
-    m_window->show();
+    m_window->showAtNotch();
     // Its frames come as soon as the clock has moved; in between they advance by nothing.
-    v.animationDriver().setFrameInterval(1);
+    v.animationDriver().setFrameInterval(std::chrono::milliseconds(1));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), patience));
     QTRY_COMPARE_WITH_TIMEOUT(m_client.boundingShapeExtents(xcb_window_t(m_window->winId())).size(),
         m_window->size() * m_window->devicePixelRatio(), patience);
@@ -365,7 +362,7 @@ bool tst_PaintInvariant::settle()
 
 bool tst_PaintInvariant::waitForGlyphStep()
 {
-    m_glyphClock += qint64(PillGlyphs::WaveformEffect::StepSeconds * 1e9);
+    m_glyphClock += qint64(PillGlyphs::WaveformEffect::stepSeconds * 1e9);
     const int before = m_paints;
     return QTest::qWaitFor([&] { return m_paints > before; }, patience);
 }

@@ -33,9 +33,8 @@ bool near(double a, double b, double within = 0.05)
 
 void runFor(PillAnimator &animator, double seconds)
 {
-    for (double t = 0; t < seconds; t += 1.0 / 60) {
+    for (double t = 0; t < seconds; t += 1.0 / 60)
         animator.advance(1.0 / 60);
-    }
 }
 
 } // namespace
@@ -94,9 +93,8 @@ private Q_SLOTS:
         QVERIFY(animator.frame().layout.size.width() > 272);
         QVERIFY(animator.frame().layout.size.width() < 340);
         // Each layer stays centred in the pill as it widens.
-        for (const PillLineLayer &line : animator.frame().lines) {
+        for (const PillLineLayer &line : animator.frame().lines)
             QCOMPARE(line.frame.center().x(), animator.frame().layout.size.width() / 2);
-        }
         runFor(animator, 3);
         QCOMPARE(animator.frame().lines.size(), 1);
         QCOMPARE(animator.frame().lines.first().text, u"a much longer line"_s);

@@ -4,6 +4,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,10 +21,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The General tab checks for updates when shown: never against the real feed.
-        QVERIFY(m_feed.listen());
-        m_feed.setResponse(
-            { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
-        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        QVERIFY(serveSharedUpdateFeed(m_feed));
     }
 
     void init()

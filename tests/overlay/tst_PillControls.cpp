@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(PillControls::Target)
 
 namespace {
 
-constexpr double ArtLineHeight = 18;
+constexpr double artLineHeight = 18;
 
 enum class State { Compact, CompactHovered, MinimizedHovered, Art };
 
@@ -20,8 +20,8 @@ PillLayout laidOut(State state)
     in.hovered = state != State::Compact;
     in.isArtExpanded = state == State::Art;
     in.lineSize = QSizeF(120, 16);
-    in.artLineSize = QSizeF(500, ArtLineHeight);
-    in.artContentSize = artContentSize(ArtLineHeight);
+    in.artLineSize = QSizeF(500, artLineHeight);
+    in.artContentSize = artContentSize(artLineHeight);
     return layoutPill(in);
 }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
 
         // The art state: no tap of its own around the controls.
         const double line = 36 + 320 + 10;
-        const double grabber = line + ArtLineHeight + 10 + 2;
+        const double grabber = line + artLineHeight + 10 + 2;
         QTest::newRow("art: glyph, 10 left") << State::Art << QPointF(310, 16) << Target::Glyph;
         QTest::newRow("art: glyph, 10 right and down")
             << State::Art << QPointF(345.9, 33.9) << Target::Glyph;
@@ -142,8 +142,8 @@ private Q_SLOTS:
     void artStateIsFixedWideWithItsLineCut()
     {
         const PillLayout art = laidOut(State::Art);
-        QCOMPARE(art.size, QSizeF(352, 6 + 20 + 10 + 320 + 10 + ArtLineHeight + 10 + 2 + 5 + 10));
-        QCOMPARE(art.art.line, QRectF(16, 366, 320, ArtLineHeight));
+        QCOMPARE(art.size, QSizeF(352, 6 + 20 + 10 + 320 + 10 + artLineHeight + 10 + 2 + 5 + 10));
+        QCOMPARE(art.art.line, QRectF(16, 366, 320, artLineHeight));
         QCOMPARE(art.artwork.frame, QRectF(16, 36, 320, 320));
         QCOMPARE(art.artwork.radius, 18.0);
         QCOMPARE(art.artwork.captionOpacity, 1.0);
@@ -174,7 +174,7 @@ private Q_SLOTS:
         in.isArtExpanded = artExpanded;
         in.coverHovered = coverHovered;
         in.lineSize = QSizeF(120, 16);
-        in.artContentSize = artContentSize(ArtLineHeight);
+        in.artContentSize = artContentSize(artLineHeight);
         const PillLayout layout = layoutPill(in);
         QCOMPARE(layout.artwork.scale, scale);
         QCOMPARE(layout.artwork.degrees, degrees);

@@ -7,13 +7,10 @@
 #include "overlay/CoverArt.h"
 #include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
-#include "support/FakePlayerProcess.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
-#include "support/OwnedPillSources.h"
+#include "support/PillOnScreen.h"
 #include "support/TestImages.h"
 
-#include <QCursor>
 #include <QScreen>
 #include <QTest>
 
@@ -38,25 +35,10 @@ class tst_PillControlsOnScreen final : public QObject
 {
     Q_OBJECT
 
-    NotchWindow *m_window = nullptr;
+    PillOnScreen *m_pill = nullptr;
 
-    NotchRootView &view() const { return m_window->rootView(); }
-
-    // Where a point of the pill (its own unscaled coordinates) is on the screen now.
-    QPoint onScreen(QPointF pillPoint) const
-    {
-        const QTransform toView = pillToView(view().width(), view().pillFrame().layout);
-        return view().mapToGlobal(toView.map(pillPoint)).toPoint();
-    }
-
-    // A hand on the mouse: relative XTEST motion, which the pointer monitor sees.
-    bool moveTo(QPoint target)
-    {
-        const QPoint by = target - QCursor::pos();
-        return by.isNull()
-            || xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(by.x()),
-                QString::number(by.y()) });
-    }
+    NotchRootView &view() const { return m_pill->view(); }
+    QPoint onScreen(QPointF pillPoint) const { return m_pill->onScreen(pillPoint); }
 
     bool settled() const
     {
@@ -66,35 +48,23 @@ class tst_PillControlsOnScreen final : public QObject
 private Q_SLOTS:
     void everyStateWithTheMouse()
     {
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
+        PillOnScreen pill;
+        m_pill = &pill;
+        QVERIFY(pill.server.listen());
         const QByteArray png
             = encodedImage(gradientImage({ 300, 300 }, QColor(240, 170, 40), QColor(200, 60, 120)));
-        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+        pill.server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s)
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
             return LoopbackHttpServer::Response { .body
                 = "{\"syncedLyrics\":\"[00:01.00]Hold the line\"}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
-        FakePlayerProcess player;
-        QVERIFY(player.start());
-        QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
-                                u"length=215000\tart="_s
-                     + server.baseUrl().toString() + u"/cover.png"_s),
-            "ok");
-        QCOMPARE(player.command(u"seek 2"_s), "ok");
-        QCOMPARE(player.command(u"play"_s), "ok");
+        QVERIFY(pill.play(u"Night Drive"_s, u"/cover.png"_s));
+        FakePlayerProcess &player = pill.player;
 
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-
-        OwnedPillSources sources;
-        NotchWindow window(sources.sources());
-        m_window = &window;
-        window.show();
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), u"Hold the line"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view().coverImage().isNull(), patience);
         QVERIFY(settled());
@@ -102,21 +72,21 @@ private Q_SLOTS:
         screenshot(view(), u"compact-playing"_s);
 
         // Up from the middle of the screen onto the pill's line.
-        QCursor::setPos(640, 400);
-        QVERIFY(moveTo(onScreen({ 136, 40 })));
+        pill.hand.warpPointer(QPoint(640, 400));
+        pill.moveTo(onScreen({ 136, 40 }));
         QTRY_VERIFY_WITH_TIMEOUT(view().isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
         QVERIFY(settled());
 
         // Over the cover: it grows and tilts.
-        QVERIFY(moveTo(onScreen({ 29.5, 15 })));
+        pill.moveTo(onScreen({ 29.5, 15 }));
         QTRY_VERIFY_WITH_TIMEOUT(view().isCoverHovered(), patience);
         QVERIFY(settled());
         QCOMPARE(view().pillFrame().layout.artwork.scale, 1.18);
         screenshot(view(), u"cover-hovered"_s);
 
         // A click opens the art state.
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view().isArtExpanded(), patience);
         QVERIFY(settled());
         const QImage art = screenshot(view(), u"art"_s);
@@ -130,10 +100,10 @@ private Q_SLOTS:
             < 0.85 * meanLuma(art, QRect(cover.left() + 6, cover.bottom() - band - 30, 10, 10)));
 
         // The glyph under the pointer shows pause; a click pauses and nothing else.
-        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.waveform.center())));
+        pill.moveTo(onScreen(view().pillFrame().layout.art.waveform.center()));
         QTRY_VERIFY_WITH_TIMEOUT(view().isWaveformHovered(), patience);
         screenshot(view(), u"art-glyph-hovered"_s);
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(!view().nowPlaying().isPlaying(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(player.command(u"state"_s).startsWith("ok Paused"), patience);
         QVERIFY(view().isArtExpanded());
@@ -145,41 +115,41 @@ private Q_SLOTS:
         screenshot(view(), u"art-paused"_s);
 
         // The grabber closes the art state.
-        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.grabber.center())));
+        pill.moveTo(onScreen(view().pillFrame().layout.art.grabber.center()));
         QTRY_VERIFY_WITH_TIMEOUT(view().isGrabberHovered(), patience);
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(!view().isArtExpanded(), patience);
         QVERIFY(settled());
         QVERIFY(!view().isMinimized());
         screenshot(view(), u"compact-paused-hovered"_s);
 
         // A click on the content minimises; the grabber restores.
-        QVERIFY(moveTo(onScreen({ 136, 15 })));
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.moveTo(onScreen({ 136, 15 }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view().isMinimized(), patience);
         QVERIFY(settled());
         screenshot(view(), u"minimised-hovered"_s);
-        QVERIFY(moveTo(onScreen(view().pillFrame().layout.grabber->center())));
+        pill.moveTo(onScreen(view().pillFrame().layout.grabber->center()));
         QTRY_VERIFY_WITH_TIMEOUT(view().isGrabberHovered(), patience);
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(!view().isMinimized(), patience);
         QVERIFY(settled());
 
         // Play again from the compact glyph, open the art state, and leave the pill: a pause
         // now minimises underneath the art state, which closing then reveals.
-        QVERIFY(moveTo(onScreen(view().pillFrame().layout.waveform.center())));
+        pill.moveTo(onScreen(view().pillFrame().layout.waveform.center()));
         QTRY_VERIFY_WITH_TIMEOUT(view().isWaveformHovered(), patience);
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view().nowPlaying().isPlaying(), patience);
         QVERIFY(!view().isMinimized());
         QTRY_VERIFY_WITH_TIMEOUT(!view().playPulse(), patience);
         QVERIFY(settled());
-        QVERIFY(moveTo(onScreen({ 29.5, 15 })));
+        pill.moveTo(onScreen({ 29.5, 15 }));
         QTRY_VERIFY_WITH_TIMEOUT(view().isCoverHovered(), patience);
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view().isArtExpanded(), patience);
         QVERIFY(settled());
-        QVERIFY(moveTo(QPoint(640, 700)));
+        pill.moveTo(QPoint(640, 700));
         QTRY_VERIFY_WITH_TIMEOUT(!view().isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
         QCOMPARE(player.command(u"pause"_s), "ok");
@@ -188,18 +158,17 @@ private Q_SLOTS:
         QVERIFY(settled());
         screenshot(view(), u"art-minimised-underneath"_s);
 
-        QVERIFY(moveTo(onScreen(view().pillFrame().layout.art.anchor.center())));
+        pill.moveTo(onScreen(view().pillFrame().layout.art.anchor.center()));
         QTRY_VERIFY_WITH_TIMEOUT(view().isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
         QVERIFY(settled());
-        QVERIFY(xdotool({ u"click"_s, u"1"_s }));
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(!view().isArtExpanded(), patience);
         QVERIFY(settled());
         QVERIFY(view().isMinimized());
         screenshot(view(), u"closed-to-minimised"_s);
 
-        m_window = nullptr;
-        LrclibAPI::setBaseAddressForTesting({});
+        m_pill = nullptr;
     }
 };
 

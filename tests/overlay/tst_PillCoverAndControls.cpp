@@ -13,18 +13,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor CoverOrange(250, 150, 30);
+const QColor coverOrange(250, 150, 30);
 
 // A bright cover, so that clipping and shading show.
 QByteArray coverPng()
 {
-    return encodedImage(filledImage({ 300, 300 }, CoverOrange));
+    return encodedImage(filledImage({ 300, 300 }, coverOrange));
 }
 
 bool isOrange(QColor c)
 {
-    return qAbs(c.red() - CoverOrange.red()) < 12 && qAbs(c.green() - CoverOrange.green()) < 12
-        && qAbs(c.blue() - CoverOrange.blue()) < 12;
+    return qAbs(c.red() - coverOrange.red()) < 12 && qAbs(c.green() - coverOrange.green()) < 12
+        && qAbs(c.blue() - coverOrange.blue()) < 12;
 }
 
 } // namespace

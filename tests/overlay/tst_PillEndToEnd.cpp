@@ -6,13 +6,10 @@
 #include "overlay/NotchWindow.h"
 #include "overlay/VisibleLine.h"
 #include "platform/CompositorWatch.h"
-#include "support/FakePlayerProcess.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/OnScreen.h"
-#include "support/OwnedPillSources.h"
+#include "support/PillOnScreen.h"
 #include "support/TestImages.h"
 
-#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,11 +25,9 @@ const QColor desktopColour(200, 210, 225);
 int lightPixels(const QImage &image, const QRect &area)
 {
     int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
             count += qGray(image.pixel(x, y)) > 160;
-        }
-    }
     return count;
 }
 
@@ -41,25 +36,13 @@ QImage screenshot(const QString &name)
     return grabScreen(u"pill-screen-"_s + name + u".png"_s);
 }
 
-// Moves the pointer through XTEST, as a hand on the mouse would (a warp raises no raw motion).
-bool movePointerBy(int dx, int dy)
-{
-    return xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(dx), QString::number(dy) });
-}
-
-bool click()
-{
-    return xdotool({ u"click"_s, u"1"_s });
-}
-
 QString longText(qsizetype length)
 {
     const QString words = u"and the night goes on without an end in sight "_s;
     QString text;
     text.reserve(length + words.size());
-    while (text.size() < length) {
+    while (text.size() < length)
         text += words;
-    }
     text.truncate(length);
     // Lyrics lose their trailing blanks on the way in.
     text.back() = u'.';
@@ -85,11 +68,11 @@ private Q_SLOTS:
     void followsThePlayer()
     {
         // The lyrics and the cover from one loopback server.
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
+        PillOnScreen pill;
+        QVERIFY(pill.server.listen());
         const QByteArray png
             = encodedImage(gradientImage({ 64, 64 }, QColor(230, 120, 40), QColor(120, 30, 140)));
-        server.setHandler([png](const LoopbackHttpServer::Request &request) {
+        pill.server.setHandler([png](const LoopbackHttpServer::Request &request) {
             if (request.url().path() == u"/cover.png"_s) {
                 return LoopbackHttpServer::Response { .contentType = "image/png", .body = png };
             }
@@ -97,25 +80,13 @@ private Q_SLOTS:
                 = "{\"syncedLyrics\":\"[00:01.00]Hold the line\\n"
                   "[00:30.00]Love *isn't* [always] on time\"}" };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
 
-        FakePlayerProcess player;
-        QVERIFY(player.start());
-        QCOMPARE(player.command(u"track\ttitle=Night Drive\tartist=The Band\talbum=Roads\t"
-                                u"length=215000\tart="_s
-                     + server.baseUrl().toString() + u"/cover.png"_s),
-            "ok");
-        QCOMPARE(player.command(u"seek 2"_s), "ok");
-        QCOMPARE(player.command(u"play"_s), "ok");
+        QVERIFY(pill.play(u"Night Drive"_s, u"/cover.png"_s));
+        FakePlayerProcess &player = pill.player;
 
         // A light desktop behind, so the pill's outline shows against something.
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-
-        OwnedPillSources sources;
-        NotchWindow window(sources.sources());
-        window.show();
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"Hold the line"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view.coverImage().isNull(), patience);
@@ -153,28 +124,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText(), u"No music playing"_s, patience);
         QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
         QCOMPARE(view.lyrics().state().kind(), LyricsStore::State::Kind::Idle);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
     void growsUnderThePointerAndTakesTheClick()
     {
         if (composited()) {
-            platform::CompositorWatch compositor;
+            Platform::CompositorWatch compositor;
             QTRY_VERIFY_WITH_TIMEOUT(compositor.isActive(), patience);
         }
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        OwnedPillSources sources;
-        NotchWindow window(sources.sources());
-        window.show();
+        PillOnScreen pill;
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QCOMPARE(view.currentLineText(), u"No music playing"_s);
 
         // From the middle of the screen up onto the pill.
-        QCursor::setPos(640, 400);
-        QVERIFY(movePointerBy(0, -380));
+        pill.hand.warpPointer(QPoint(640, 400));
+        pill.hand.movePointerBy(QPoint(0, -380));
         QTRY_VERIFY_WITH_TIMEOUT(view.isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!window.ignoresMouseEvents(), patience);
         QCOMPARE(view.pillLayout().scale, 1.03);
@@ -193,14 +160,14 @@ private Q_SLOTS:
         }
 
         // A click on the content minimises the pill; the pointer stays, so does the grabber.
-        QVERIFY(click());
+        pill.click();
         QTRY_VERIFY_WITH_TIMEOUT(view.isMinimized(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), patience);
         QCOMPARE(view.pillLayout().size, QSizeF(272, 48));
         screenshot(name(u"hovered-minimised"_s));
 
         // Leaving shrinks it back to the plain minimised pill and lets clicks through again.
-        QVERIFY(movePointerBy(0, 300));
+        pill.hand.movePointerBy(QPoint(0, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!view.isHovered(), patience);
         QTRY_VERIFY_WITH_TIMEOUT(window.ignoresMouseEvents(), patience);
         QCOMPARE(view.pillLayout().size, QSizeF(272, 33));
@@ -225,30 +192,19 @@ private Q_SLOTS:
         QFETCH(bool, asTitle);
         QFETCH(int, length);
         const QString text = longText(length);
-        LoopbackHttpServer server;
-        QVERIFY(server.listen());
+        PillOnScreen pill;
+        QVERIFY(pill.server.listen());
         const QByteArray lyrics
             = "{\"syncedLyrics\":\"[00:01.00]" + text.toUtf8() + "\\n[00:30.00]Hold the line\"}";
-        server.setHandler([&](const LoopbackHttpServer::Request &) {
+        pill.server.setHandler([&](const LoopbackHttpServer::Request &) {
             return asTitle ? LoopbackHttpServer::Response { .status = 404, .body = "{}" }
                            : LoopbackHttpServer::Response { .body = lyrics };
         });
-        LrclibAPI::setBaseAddressForTesting(server.baseUrl());
-        FakePlayerProcess player;
-        QVERIFY(player.start());
-        const QString title = asTitle ? text : u"Night Drive"_s;
-        QCOMPARE(player.command(u"track\ttitle="_s + title
-                     + u"\tartist=The Band\talbum=Roads\tlength=215000"_s),
-            "ok");
-        QCOMPARE(player.command(u"seek 2"_s), "ok");
-        QCOMPARE(player.command(u"play"_s), "ok");
+        QVERIFY(pill.play(asTitle ? text : u"Night Drive"_s));
+        FakePlayerProcess &player = pill.player;
 
-        QWidget desktop;
-        showDesktop(desktop, desktopColour);
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        OwnedPillSources sources;
-        NotchWindow window(sources.sources());
-        window.show();
+        QVERIFY(pill.showDesktop(desktopColour));
+        NotchWindow &window = pill.showWindow();
         NotchRootView &view = window.rootView();
         // Sizes first: a failure should not print a million characters.
         QTRY_COMPARE_WITH_TIMEOUT(view.currentLineText().size(), text.size(), patience);
@@ -301,9 +257,8 @@ private Q_SLOTS:
         QVERIFY(lightPixels(shown, QRect(frame.right() - 40, middle - 8, 40, 16)) > 10);
         // Between the top row and the line, the body alone.
         const int body = int(layout.line->top()) - 4;
-        for (const int x : { frame.left(), frame.right() }) {
+        for (const int x : { frame.left(), frame.right() })
             QCOMPARE(shown.pixel(x, body), qRgb(0, 0, 0));
-        }
         QCOMPARE(shown.pixel(frame.left() - 1, body), desktopColour.rgb());
         QCOMPARE(shown.pixel(frame.right() + 1, body), desktopColour.rgb());
 
@@ -322,7 +277,6 @@ private Q_SLOTS:
         QCOMPARE(
             view.pillLayout().line->width(), QFontMetricsF(lineFont()).horizontalAdvance(after));
         QCOMPARE(view.pillLayout().size.width(), 272.0);
-        LrclibAPI::setBaseAddressForTesting({});
     }
 
 private:

@@ -11,21 +11,21 @@ using PillGlyphs::WaveformEffect;
 namespace {
 
 // The glyph's 16 x 16 frame drawn eight times larger, so single pixels sit well inside shapes.
-constexpr int Zoom = 8;
+constexpr int zoom = 8;
 
 QImage rendered(bool isPlaying, bool hovered, double seconds = 0)
 {
-    QImage image(16 * Zoom, 16 * Zoom, QImage::Format_ARGB32_Premultiplied);
+    QImage image(16 * zoom, 16 * zoom, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.scale(Zoom, Zoom);
+    painter.scale(zoom, zoom);
     PillGlyphs::paint(painter, QRectF(0, 0, 16, 16), isPlaying, hovered, seconds);
     return image;
 }
 
 int alphaAt(const QImage &image, QPointF glyphPoint)
 {
-    return qAlpha(image.pixel((glyphPoint * Zoom).toPoint()));
+    return qAlpha(image.pixel((glyphPoint * zoom).toPoint()));
 }
 
 // Painter opacities round to within a step or two of 255.
@@ -48,21 +48,21 @@ class tst_PillGlyphs final : public QObject
 private Q_SLOTS:
     void barsLightUpOneAfterAnotherAndLoop()
     {
-        constexpr double Step = WaveformEffect::StepSeconds;
-        for (int step = 0; step < WaveformEffect::Steps; ++step) {
+        constexpr double stepLength = WaveformEffect::stepSeconds;
+        for (int step = 0; step < WaveformEffect::steps; ++step) {
             // Sampled early and late in the step: the levels hold for the whole of it.
-            const auto early = WaveformEffect::barLevels(step * Step + 0.01);
-            const auto late = WaveformEffect::barLevels(step * Step + Step - 0.01);
+            const auto early = WaveformEffect::barLevels(step * stepLength + 0.01);
+            const auto late = WaveformEffect::barLevels(step * stepLength + stepLength - 0.01);
             QCOMPARE(early, late);
-            for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i) {
+            for (int i = 0; i < PillGlyphs::waveformBarCount; ++i) {
                 const double expected = i == step ? 1.0
-                    : i == step - 1               ? WaveformEffect::TrailLevel
-                                                  : WaveformEffect::DimLevel;
+                    : i == step - 1               ? WaveformEffect::trailLevel
+                                                  : WaveformEffect::dimLevel;
                 QCOMPARE(early.at(i), expected);
             }
         }
         // The last step rests with only the trail; then the loop starts over, every cycle.
-        QCOMPARE(WaveformEffect::barLevels(3 * WaveformEffect::CycleSeconds + 0.05),
+        QCOMPARE(WaveformEffect::barLevels(3 * WaveformEffect::cycleSeconds + 0.05),
             WaveformEffect::barLevels(0.05));
         QCOMPARE(WaveformEffect::barLevels(-1), WaveformEffect::barLevels(0));
     }
@@ -92,19 +92,19 @@ private Q_SLOTS:
     void waveformOpacityFollowsThePlayState()
     {
         const QImage paused = rendered(false, false, 0.5);
-        for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i)
+        for (int i = 0; i < PillGlyphs::waveformBarCount; ++i)
             QVERIFY(alphaIs(paused, barCentre(i), 0.4));
         // Paused, the glyph is still: any time draws the same pixels.
         QCOMPARE(rendered(false, false, 1.7), paused);
 
-        const double t = WaveformEffect::StepSeconds * 2.5; // the third bar at its brightest
+        const double t = WaveformEffect::stepSeconds * 2.5; // the third bar at its brightest
         const QImage playing = rendered(true, false, t);
         const auto levels = WaveformEffect::barLevels(t);
-        for (int i = 0; i < PillGlyphs::WaveformBarCount; ++i)
+        for (int i = 0; i < PillGlyphs::waveformBarCount; ++i)
             QVERIFY(alphaIs(playing, barCentre(i), 0.9 * levels.at(i)));
         QVERIFY(alphaIs(playing, barCentre(2), 0.9));
-        QVERIFY(alphaIs(playing, barCentre(1), 0.9 * WaveformEffect::TrailLevel));
-        QVERIFY(rendered(true, false, t + WaveformEffect::StepSeconds) != playing);
+        QVERIFY(alphaIs(playing, barCentre(1), 0.9 * WaveformEffect::trailLevel));
+        QVERIFY(rendered(true, false, t + WaveformEffect::stepSeconds) != playing);
     }
 
     void underThePointerShowsWhatATapWouldDo()
@@ -119,12 +119,12 @@ private Q_SLOTS:
         QVERIFY(alphaIs(pause, { 11.0, 8.0 }, 0.8));
         const QString out = qEnvironmentVariable("QUILLHAVEN_TEST_OUTPUT_DIR");
         if (!out.isEmpty() && QDir().mkpath(out)) {
-            QImage sheet(16 * Zoom * 3, 16 * Zoom, QImage::Format_ARGB32_Premultiplied);
+            QImage sheet(16 * zoom * 3, 16 * zoom, QImage::Format_ARGB32_Premultiplied);
             sheet.fill(Qt::black);
             QPainter painter(&sheet);
-            painter.drawImage(0, 0, rendered(true, false, WaveformEffect::StepSeconds * 2));
-            painter.drawImage(16 * Zoom, 0, play);
-            painter.drawImage(32 * Zoom, 0, pause);
+            painter.drawImage(0, 0, rendered(true, false, WaveformEffect::stepSeconds * 2));
+            painter.drawImage(16 * zoom, 0, play);
+            painter.drawImage(32 * zoom, 0, pause);
             painter.end();
             sheet.save(out + u"/glyphs.png"_s);
         }

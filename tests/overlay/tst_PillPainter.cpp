@@ -65,11 +65,9 @@ int brightPixels(const QImage &image, const QRectF &frame)
     int count = 0;
     const QRect r = frame.toAlignedRect();
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (qRed(image.pixel(x, y)) > 160) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qRed(image.pixel(x, y)) > 160)
                 ++count;
-            }
-        }
     }
     return count;
 }
@@ -79,9 +77,8 @@ QString longLine(qsizetype length)
     const QString words = u"and the night goes on without an end in sight "_s;
     QString text;
     text.reserve(length + words.size());
-    while (text.size() < length) {
+    while (text.size() < length)
         text += words;
-    }
     text.truncate(length);
     return text;
 }
@@ -328,9 +325,8 @@ private Q_SLOTS:
         if (artExpanded) {
             QVERIFY(lit(rows.left(), rows.right()) > 20);
         } else {
-            if (phase == 1) {
+            if (phase == 1)
                 QVERIFY(lit(0, edge) > 10);
-            }
             QVERIFY(lit(painted.width() - edge, painted.width()) > 10);
         }
     }

@@ -6,6 +6,7 @@
 #include "settings/SettingsWindow.h"
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UpdateFeedFixture.h"
 #include "support/X11TestClient.h"
 
 #include <QApplication>
@@ -60,11 +61,8 @@ void tst_SettingsForward::initTestCase()
 #else
     QVERIFY(!m_client.windowManagerRuns());
 #endif
-    platform::setSystemLogSink([](const QString &) {});
-    QVERIFY(m_feed.listen());
-    m_feed.setResponse(
-        { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
-    UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+    Platform::setSystemLogSink([](const QString &) {});
+    QVERIFY(serveSharedUpdateFeed(m_feed));
 }
 
 void tst_SettingsForward::init()
@@ -84,7 +82,7 @@ void tst_SettingsForward::cleanup()
 
 void tst_SettingsForward::cleanupTestCase()
 {
-    platform::setSystemLogSink({});
+    Platform::setSystemLogSink({});
 }
 
 void tst_SettingsForward::menuBringsTheWindowForward_data()

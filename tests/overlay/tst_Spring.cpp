@@ -121,9 +121,8 @@ private Q_SLOTS:
         coarse.animateTo(1, PillSprings::morph);
         fine.animateTo(1, PillSprings::morph);
         coarse.advance(0.25);
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 60; ++i)
             fine.advance(0.25 / 60);
-        }
         QVERIFY(std::abs(coarse.value() - fine.value()) < 1e-9);
         QVERIFY(std::abs(coarse.velocity() - fine.velocity()) < 1e-9);
     }

@@ -13,9 +13,8 @@ namespace {
 QString repeated(const QString &piece, qsizetype length)
 {
     QString text;
-    while (text.size() < length) {
+    while (text.size() < length)
         text += piece;
-    }
     text.truncate(length);
     return text;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr qint64 ceiling = 64 * 1024;
 constexpr std::chrono::milliseconds deadline { 400 };
-constexpr platform::TransferLimits limits { ceiling, deadline };
+constexpr Platform::TransferLimits limits { ceiling, deadline };
 // Generous: the machine may be busy with many tests at once.
 constexpr int waitMs = 20000;
 
@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         m_server->setResponse({ .status = status, .body = "the body" });
-        platform::BoundedGet get(request(), limits);
+        Platform::BoundedGet get(request(), limits);
         QVERIFY(finish(get));
         QVERIFY2(get.isAnswered(), qPrintable(get.errorString()));
         QCOMPARE(get.status(), status);
@@ -58,7 +58,7 @@ private Q_SLOTS:
     {
         const QByteArray body(ceiling, 'b');
         m_server->setResponse({ .body = body });
-        platform::BoundedGet get(request(), limits);
+        Platform::BoundedGet get(request(), limits);
         QVERIFY(finish(get));
         QVERIFY(get.isAnswered());
         QCOMPARE(get.body(), body);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(LoopbackHttpServer::Response, response);
         QFETCH(QString, why);
         m_server->setResponse(response);
-        platform::BoundedGet get(request(), limits);
+        Platform::BoundedGet get(request(), limits);
         QVERIFY(finish(get));
         QVERIFY(!get.isAnswered());
         QCOMPARE(get.status(), std::nullopt);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         huge.behaviour = Behaviour::Stream;
         huge.streamBytes = qint64(4) * 1024 * 1024 * 1024;
         m_server->setResponse(huge);
-        platform::BoundedGet get(request(), limits);
+        Platform::BoundedGet get(request(), limits);
         QVERIFY(finish(get));
         QVERIFY(get.errorString().contains(u"announces 4294967296 bytes"_s));
         // What the network's buffers took before the client hung up; far from all of it.
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QUrl url(u"http://127.0.0.1:%1/"_s.arg(closed.serverPort()));
         closed.close();
-        platform::BoundedGet get(QNetworkRequest(url), limits);
+        Platform::BoundedGet get(QNetworkRequest(url), limits);
         QVERIFY(finish(get));
         QVERIFY(!get.isAnswered());
     }
@@ -131,8 +131,8 @@ private Q_SLOTS:
     {
         m_server->setResponse({ .behaviour = Behaviour::NeverAnswer });
         QSignalSpy received(m_server.get(), &LoopbackHttpServer::requestReceived);
-        platform::BoundedGet get(request(), { ceiling, std::chrono::seconds(60) });
-        QSignalSpy finished(&get, &platform::BoundedGet::finished);
+        Platform::BoundedGet get(request(), { ceiling, std::chrono::seconds(60) });
+        QSignalSpy finished(&get, &Platform::BoundedGet::finished);
         QVERIFY(received.wait(waitMs));
         get.abort();
         QCOMPARE(finished.size(), 1);
@@ -146,8 +146,8 @@ private Q_SLOTS:
     {
         m_server->setResponse({ .behaviour = Behaviour::NeverAnswer });
         QSignalSpy received(m_server.get(), &LoopbackHttpServer::requestReceived);
-        auto get = std::make_unique<platform::BoundedGet>(request(), limits);
-        QSignalSpy finished(get.get(), &platform::BoundedGet::finished);
+        auto get = std::make_unique<Platform::BoundedGet>(request(), limits);
+        QSignalSpy finished(get.get(), &Platform::BoundedGet::finished);
         QVERIFY(received.wait(waitMs));
         get.reset();
         QCOMPARE(finished.size(), 0);
@@ -159,9 +159,9 @@ private:
         return QNetworkRequest(m_server->baseUrl().resolved(QUrl(u"/thing"_s)));
     }
 
-    static bool finish(platform::BoundedGet &get)
+    static bool finish(Platform::BoundedGet &get)
     {
-        QSignalSpy finished(&get, &platform::BoundedGet::finished);
+        QSignalSpy finished(&get, &Platform::BoundedGet::finished);
         if (!get.isFinished() && !finished.wait(waitMs))
             return false;
         return get.isFinished() && finished.size() <= 1;

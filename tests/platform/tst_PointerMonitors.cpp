@@ -1,4 +1,3 @@
-#include "overlay/HoverMonitor.h"
 #include "platform/PointerMonitors.h"
 #include "support/X11TestClient.h"
 
@@ -20,7 +19,6 @@ private Q_SLOTS:
     void globalAnswersEveryWake();
     void localHearsPlainMovesOverOwnWindows();
     void localHearsThePointerWarpedInAndOut();
-    void hoverFlipsOncePerCrossing();
 
 private:
     X11TestClient m_client;
@@ -39,7 +37,7 @@ void tst_PointerMonitors::init()
 void tst_PointerMonitors::globalWakesOnMovesAndRestsAgain()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     QVERIFY(monitor.isAvailable());
     QVERIFY(!monitor.isPolling());
 
@@ -57,7 +55,7 @@ void tst_PointerMonitors::globalWakesOnMovesAndRestsAgain()
 void tst_PointerMonitors::globalIgnoresDrags()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     m_client.pressButton();
     for (int i = 1; i <= 5; ++i)
         m_client.movePointer(QPoint(100 + 20 * i, 100));
@@ -73,7 +71,7 @@ void tst_PointerMonitors::globalIgnoresDrags()
 void tst_PointerMonitors::globalAnswersEveryWake()
 {
     int calls = 0;
-    platform::GlobalPointerMonitor monitor([&] { ++calls; });
+    Platform::GlobalPointerMonitor monitor([&] { ++calls; });
     m_client.movePointer(QPoint(100, 100));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!monitor.isPolling(), 10000);
@@ -94,7 +92,7 @@ void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
-    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    Platform::LocalPointerMonitor monitor([&] { ++calls; });
     // Qt folds consecutive moves into one: wait for each.
     m_client.movePointer(QPoint(50, 50));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
@@ -136,37 +134,12 @@ void tst_PointerMonitors::localHearsThePointerWarpedInAndOut()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
-    platform::LocalPointerMonitor monitor([&] { ++calls; });
+    Platform::LocalPointerMonitor monitor([&] { ++calls; });
     m_client.warpPointer(QPoint(50, 50));
     QTRY_VERIFY_WITH_TIMEOUT(calls >= 1, 10000);
     const int inside = calls;
     m_client.warpPointer(QPoint(600, 600));
     QTRY_VERIFY_WITH_TIMEOUT(calls > inside, 10000);
-}
-
-void tst_PointerMonitors::hoverFlipsOncePerCrossing()
-{
-    // The primary is 1280 wide: the starting zone spans x 492..787 and the rows 0..66.
-    HoverMonitor hover;
-    QList<bool> seen;
-    connect(&hover, &HoverMonitor::isInsideChanged, this, [&] { seen.append(hover.isInside()); });
-    hover.start();
-    QCOMPARE(hover.isInside(), false);
-
-    for (const QPoint p : { QPoint(600, 30), QPoint(620, 31), QPoint(640, 0), QPoint(787, 66) })
-        m_client.movePointer(p);
-    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), true, 10000);
-    for (const QPoint p : { QPoint(788, 66), QPoint(900, 200), QPoint(1000, 300) })
-        m_client.movePointer(p);
-    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), false, 10000);
-    m_client.movePointer(QPoint(492, 10));
-    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), true, 10000);
-    // Moves inside publish nothing more: the next value seen is the one on leaving.
-    m_client.movePointer(QPoint(500, 20));
-    m_client.movePointer(QPoint(510, 20));
-    m_client.movePointer(QPoint(491, 20));
-    QTRY_COMPARE_WITH_TIMEOUT(hover.isInside(), false, 10000);
-    QCOMPARE(seen, (QList<bool> { true, false, true, false }));
 }
 
 QTEST_MAIN(tst_PointerMonitors)

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using platform::RaiseLimiter;
+using Platform::RaiseLimiter;
 using Answer = RaiseLimiter::Answer;
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-using platform::Screen;
-using platform::ScreenList;
+using Platform::Screen;
+using Platform::ScreenList;
 
-Q_DECLARE_METATYPE(platform::ScreenList)
+Q_DECLARE_METATYPE(Platform::ScreenList)
 
 class tst_Screens final : public QObject
 {
@@ -44,14 +44,14 @@ void tst_Screens::overlayScreen()
 {
     QFETCH(ScreenList, screens);
     QFETCH(QRect, expected);
-    const std::optional<Screen> chosen = platform::overlayScreen(screens);
+    const std::optional<Screen> chosen = Platform::overlayScreen(screens);
     QVERIFY(chosen.has_value());
     QCOMPARE(chosen->geometry, expected);
 }
 
 void tst_Screens::noScreen()
 {
-    QVERIFY(!platform::overlayScreen({}).has_value());
+    QVERIFY(!Platform::overlayScreen({}).has_value());
 }
 
 void tst_Screens::conversions_data()
@@ -74,16 +74,16 @@ void tst_Screens::conversions()
     QFETCH(QRectF, qt);
     QFETCH(QRectF, yUp);
     const ScreenList screens { { QRect(0, 0, 1280, 800), 0 }, { QRect(1280, 0, 1440, 900), 0 } };
-    QCOMPARE(platform::toYUp(qt, screens), yUp);
-    QCOMPARE(platform::fromYUp(yUp, screens), qt);
+    QCOMPARE(Platform::toYUp(qt, screens), yUp);
+    QCOMPARE(Platform::fromYUp(yUp, screens), qt);
 }
 
 void tst_Screens::pointerAtPixelCentre()
 {
     const ScreenList screens { { QRect(0, 0, 1280, 800), 0 } };
     // The top row of the screen lies inside its frame, the bottom row too.
-    QCOMPARE(platform::pointerToYUp(QPoint(640, 0), screens), QPointF(640.5, 799.5));
-    QCOMPARE(platform::pointerToYUp(QPoint(0, 799), screens), QPointF(0.5, 0.5));
+    QCOMPARE(Platform::pointerToYUp(QPoint(640, 0), screens), QPointF(640.5, 799.5));
+    QCOMPARE(Platform::pointerToYUp(QPoint(0, 799), screens), QPointF(0.5, 0.5));
 }
 
 QTEST_APPLESS_MAIN(tst_Screens)

@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString readOut = platform::readOutScript.toString();
-const QString playPause = platform::playPauseScript.toString();
+const QString readOut = Platform::readOutScript.toString();
+const QString playPause = Platform::playPauseScript.toString();
 
 QString reply(const QStringList &fields)
 {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         m_player->setPlaybackStatus(status);
         m_player->setPositionUs(positionUs);
 
-        const platform::ScriptResult result = platform::runScript(readOut);
+        const Platform::ScriptResult result = Platform::runScript(readOut);
         QCOMPARE(result.error, std::nullopt);
         QCOMPARE(result.text, std::optional(expected));
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         m_player->setPlaybackStatus(u"Playing"_s);
         m_player->setPositionValue(position);
 
-        const platform::ScriptResult result = platform::runScript(readOut);
+        const Platform::ScriptResult result = Platform::runScript(readOut);
         QCOMPARE(result.error, std::nullopt);
         QCOMPARE(result.text,
             std::optional(reply({ u"Song"_s, u"Band"_s, u"LP"_s, lengthField, QString(),
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
     void readOutWithoutPlayerIsEmpty()
     {
-        const platform::ScriptResult result = platform::runScript(readOut);
+        const Platform::ScriptResult result = Platform::runScript(readOut);
         QCOMPARE(result.error, std::nullopt);
         QCOMPARE(result.text, std::optional(QString()));
     }
@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_player->launch());
         m_player->setPlaybackStatus(u"Stopped"_s);
-        const platform::ScriptResult result = platform::runScript(playPause);
+        const Platform::ScriptResult result = Platform::runScript(playPause);
         QCOMPARE(result.error, std::nullopt);
         QCOMPARE(result.text, std::nullopt);
         QCOMPARE(m_player->playPauseCalls(), 1);
@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         QVERIFY(m_player->launch());
-        const platform::ScriptResult result = platform::runScript(source);
+        const Platform::ScriptResult result = Platform::runScript(source);
         QVERIFY(result.error);
         QVERIFY2(result.error->startsWith(u"org.freedesktop.DBus.Error.NotSupported: "_s),
             qPrintable(*result.error));
@@ -204,17 +204,17 @@ private Q_SLOTS:
 
     void runningApplications()
     {
-        QVERIFY(!platform::isApplicationRunning(u"com.spotify.client"_s));
+        QVERIFY(!Platform::isApplicationRunning(u"com.spotify.client"_s));
         QVERIFY(m_player->launch());
-        QVERIFY(platform::isApplicationRunning(u"com.spotify.client"_s));
-        QVERIFY(!platform::isApplicationRunning(u"com.Spotify.client"_s));
-        QVERIFY(!platform::isApplicationRunning(u"com.spotify.client "_s));
-        QVERIFY(!platform::isApplicationRunning(u"org.mpris.MediaPlayer2.spotify"_s));
-        QVERIFY(!platform::isApplicationRunning(QString()));
+        QVERIFY(Platform::isApplicationRunning(u"com.spotify.client"_s));
+        QVERIFY(!Platform::isApplicationRunning(u"com.Spotify.client"_s));
+        QVERIFY(!Platform::isApplicationRunning(u"com.spotify.client "_s));
+        QVERIFY(!Platform::isApplicationRunning(u"org.mpris.MediaPlayer2.spotify"_s));
+        QVERIFY(!Platform::isApplicationRunning(QString()));
         // Asking never reaches the player itself.
         QCOMPARE(m_player->propertyReads(), 0);
         m_player->quit();
-        QVERIFY(!platform::isApplicationRunning(u"com.spotify.client"_s));
+        QVERIFY(!Platform::isApplicationRunning(u"com.spotify.client"_s));
     }
 
 private:

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-using platform::SingleInstance;
+using Platform::SingleInstance;
 using Claim = SingleInstance::Claim;
 using namespace Qt::StringLiterals;
 

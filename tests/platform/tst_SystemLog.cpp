@@ -9,14 +9,14 @@ class tst_SystemLog final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { platform::setSystemLogSink({}); }
+    void cleanup() { Platform::setSystemLogSink({}); }
 
     void lineReachesSinkVerbatim()
     {
         QStringList lines;
-        platform::setSystemLogSink([&](const QString &line) { lines.append(line); });
+        Platform::setSystemLogSink([&](const QString &line) { lines.append(line); });
         // Format directives in the message must arrive untouched.
-        platform::writeSystemLog(u"prefix: %s %n %%"_s);
+        Platform::writeSystemLog(u"prefix: %s %n %%"_s);
         QCOMPARE(lines, QStringList { u"prefix: %s %n %%"_s });
     }
 
@@ -39,16 +39,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, line);
-        QCOMPARE(platform::escapedLogLine(text), line);
+        QCOMPARE(Platform::escapedLogLine(text), line);
         QStringList lines;
-        platform::setSystemLogSink([&](const QString &written) { lines.append(written); });
-        platform::writeSystemLog(text);
+        Platform::setSystemLogSink([&](const QString &written) { lines.append(written); });
+        Platform::writeSystemLog(text);
         QCOMPARE(lines, QStringList { line });
     }
 
     void withoutSinkDoesNotCrashOnFormatText()
     {
-        platform::writeSystemLog(u"Quillhaven test line %s %n"_s);
+        Platform::writeSystemLog(u"Quillhaven test line %s %n"_s);
     }
 };
 

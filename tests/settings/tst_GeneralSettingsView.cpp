@@ -1,4 +1,3 @@
-#include "UpdateFeedFixture.h"
 #include "platform/SystemLog.h"
 #include "settings/ApplicationVersion.h"
 #include "settings/FlatButton.h"
@@ -13,6 +12,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +31,12 @@ using Behaviour = LoopbackHttpServer::Behaviour;
 
 namespace {
 
-LoopbackHttpServer::Response feed(const QByteArray &version, int delayMs = 0)
+LoopbackHttpServer::Response feed(
+    const QByteArray &version, std::chrono::milliseconds delay = std::chrono::milliseconds(0))
 {
     LoopbackHttpServer::Response response;
     response.body = "{\"version\": \"" + version + "\", \"url\": \"https://example.com/q.zip\"}";
-    response.delayMs = delayMs;
+    response.delay = delay;
     return response;
 }
 
@@ -79,7 +80,8 @@ private:
     }
     int failureLines() const
     {
-        return int(std::count_if(m_log.begin(), m_log.end(),
+        return int(std::count_if(
+            m_log.begin(), m_log.end(),
             [](const QString &line) { return line.startsWith(u"Update check failed: "_s); }));
     }
 
@@ -112,7 +114,7 @@ private Q_SLOTS:
 
     void showingStartsACheckAndShowsItsOutcome()
     {
-        m_server->setResponse(feed("1.3", 300));
+        m_server->setResponse(feed("1.3", std::chrono::milliseconds(300)));
         auto view = makeView();
         view->show();
         UpdateCardView *card = view->updateCard();
@@ -250,7 +252,7 @@ private Q_SLOTS:
         view->show();
         QTRY_COMPARE_WITH_TIMEOUT(m_checker->state().kind(), Kind::UpToDate, 20000);
 
-        m_server->setResponse(feed("1.4", 300));
+        m_server->setResponse(feed("1.4", std::chrono::milliseconds(300)));
         QSignalSpy received(m_server.get(), &LoopbackHttpServer::requestReceived);
         QTest::mouseClick(view->updateCard()->button(), Qt::LeftButton);
         QCOMPARE(m_checker->state().kind(), Kind::Checking);

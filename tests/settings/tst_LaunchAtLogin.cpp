@@ -64,12 +64,12 @@ private Q_SLOTS:
     void init()
     {
         m_log.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
+        Platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
         QVERIFY(!configHome().isEmpty());
         QDir(autostartDir()).removeRecursively();
         QFile::remove(autostartDir());
     }
-    void cleanup() { platform::setSystemLogSink({}); }
+    void cleanup() { Platform::setSystemLogSink({}); }
 
     void autostartFolderFollowsConfigHome()
     {

@@ -10,6 +10,8 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UpdateFeedFixture.h"
+#include "support/X11TestClient.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -40,18 +42,16 @@ class tst_SettingsTabsOnScreen final : public QObject
 
 private:
     LoopbackHttpServer m_feed;
+    X11TestClient m_hand;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        platform::setSystemLogSink([](const QString &) {});
-        QVERIFY(m_feed.listen());
-        m_feed.setResponse({ 200, "application/json",
-            "{\"version\": \"9.0\", \"url\": \"https://example.com/q.zip\"}", {} });
-        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        Platform::setSystemLogSink([](const QString &) {});
+        QVERIFY(serveSharedUpdateFeed(m_feed, "9.0", "https://example.com/q.zip"));
     }
 
-    void cleanupTestCase() { platform::setSystemLogSink({}); }
+    void cleanupTestCase() { Platform::setSystemLogSink({}); }
 
     void bothTabsInTheWindow()
     {
@@ -96,14 +96,14 @@ private Q_SLOTS:
 
         // The pointer over each link dims it and shows the pointing hand; over the dot, nothing.
         for (LinkButton *link : about->links()) {
-            QCursor::setPos(link->mapToGlobal(link->rect().center()));
+            m_hand.movePointer(link->mapToGlobal(link->rect().center()));
             auto *highlight = link->findChild<HoverHighlight *>();
             QVERIFY(highlight);
             QTRY_VERIFY_WITH_TIMEOUT(highlight->isHovering(), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(highlight->opacity(), 0.7, 10000);
             QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         }
-        QCursor::setPos(about->middleDot()->mapToGlobal(about->middleDot()->rect().center()));
+        m_hand.movePointer(about->middleDot()->mapToGlobal(about->middleDot()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(
             !about->links().at(3)->findChild<HoverHighlight *>()->isHovering(), 10000);
         QCOMPARE(about->middleDot()->cursor().shape(), Qt::ArrowCursor);

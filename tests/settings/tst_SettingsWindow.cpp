@@ -4,6 +4,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -44,10 +45,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The General tab checks for updates when shown: never against the real feed.
-        QVERIFY(m_feed.listen());
-        m_feed.setResponse(
-            { 200, "application/json", "{\"version\": \"0\", \"url\": \"https://a.b/\"}", {} });
-        UpdateChecker::shared()->setFeedUrl(m_feed.baseUrl().resolved(QUrl(u"/latest.json"_s)));
+        QVERIFY(serveSharedUpdateFeed(m_feed));
     }
 
     void cleanup()
@@ -153,16 +151,20 @@ private Q_SLOTS:
         // Runs the application's own loop, which would end if the window's closing quit it.
         QVERIFY(QApplication::quitOnLastWindowClosed());
         bool survived = false;
-        QTimer::singleShot(0, qApp, [&survived] {
-            SettingsWindow *window = openSettingsWindow();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            window->close();
-            // A quit would be handled before this timer is due.
-            QTimer::singleShot(100, qApp, [&survived] {
-                survived = true;
-                QCoreApplication::exit(0);
+        QTimer::singleShot(
+            0, qApp,
+            [&survived] {
+                SettingsWindow *window = openSettingsWindow();
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+                window->close();
+                // A quit would be handled before this timer is due.
+                QTimer::singleShot(
+                    100, qApp,
+                    [&survived] {
+                        survived = true;
+                        QCoreApplication::exit(0);
+                    });
             });
-        });
         QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(survived);

@@ -1,4 +1,3 @@
-#include "UpdateFeedFixture.h"
 #include "platform/Network.h"
 #include "platform/SystemLog.h"
 #include "settings/AppInfo.h"
@@ -7,6 +6,7 @@
 #include "settings/UpdateChecker.h"
 #include "support/HostileReplies.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/UpdateFeedFixture.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // Small, so that hostile replies end quickly.
-constexpr platform::TransferLimits limits { 16 * 1024, std::chrono::milliseconds(400) };
+constexpr Platform::TransferLimits limits { 16 * 1024, std::chrono::milliseconds(400) };
 
 QByteArray feed(const QByteArray &version, const QByteArray &rest = {})
 {
@@ -266,9 +266,9 @@ Update check failed: forged"})" });
         QVERIFY(dir.isValid());
         auto *cache = new QNetworkDiskCache;
         cache->setCacheDirectory(dir.path());
-        platform::sharedNetworkAccessManager().setCache(cache);
+        Platform::sharedNetworkAccessManager().setCache(cache);
         auto restore
-            = qScopeGuard([] { platform::sharedNetworkAccessManager().setCache(nullptr); });
+            = qScopeGuard([] { Platform::sharedNetworkAccessManager().setCache(nullptr); });
 
         int served = 0;
         m_server->setHandler([&served](const LoopbackHttpServer::Request &) {
@@ -314,7 +314,7 @@ Update check failed: forged"})" });
             // assertions below hold in either order.
             LoopbackHttpServer::Response response { 200, "application/json",
                 served == 1 ? feed("2.0") : feed("0.9"), {} };
-            response.delayMs = served == 1 ? 400 : 0;
+            response.delay = std::chrono::milliseconds(served == 1 ? 400 : 0);
             return response;
         });
 

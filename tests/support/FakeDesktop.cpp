@@ -14,18 +14,18 @@ struct FakeDesktop::Monitor final : QObject {
     MonitorHandler handler;
 };
 
-FakeDesktop::FakeDesktop(platform::Desktop *forwardTo, QObject *parent)
-    : platform::Desktop(parent)
+FakeDesktop::FakeDesktop(Platform::Desktop *forwardTo, QObject *parent)
+    : Platform::Desktop(parent)
     , m_forward(forwardTo)
 {
     if (m_forward != nullptr)
-        connect(m_forward, &platform::Desktop::screensChanged, this,
-            &platform::Desktop::screensChanged);
+        connect(m_forward, &Platform::Desktop::screensChanged, this,
+            &Platform::Desktop::screensChanged);
 }
 
 FakeDesktop::~FakeDesktop() = default;
 
-void FakeDesktop::setScreens(const platform::ScreenList &screens)
+void FakeDesktop::setScreens(const Platform::ScreenList &screens)
 {
     m_screens = screens;
     Q_EMIT screensChanged();
@@ -42,10 +42,10 @@ void FakeDesktop::setPointerPosition(QPoint position)
     m_pointer = position;
 }
 
-platform::ScreenList FakeDesktop::screens() const
+Platform::ScreenList FakeDesktop::screens() const
 {
     if (m_screens || m_forward == nullptr)
-        return m_screens.value_or(platform::ScreenList {});
+        return m_screens.value_or(Platform::ScreenList {});
     return m_forward->screens();
 }
 
@@ -57,14 +57,14 @@ QPoint FakeDesktop::pointerPosition() const
     return m_forward->pointerPosition();
 }
 
-platform::Desktop::MonitorToken FakeDesktop::addGlobalMouseMovedMonitor(MonitorHandler handler)
+Platform::Desktop::MonitorToken FakeDesktop::addGlobalMouseMovedMonitor(MonitorHandler handler)
 {
     if (m_forward != nullptr)
         return m_forward->addGlobalMouseMovedMonitor(std::move(handler));
     return std::make_unique<Monitor>(m_global, std::move(handler));
 }
 
-platform::Desktop::MonitorToken FakeDesktop::addLocalMouseMovedMonitor(MonitorHandler handler)
+Platform::Desktop::MonitorToken FakeDesktop::addLocalMouseMovedMonitor(MonitorHandler handler)
 {
     if (m_forward != nullptr)
         return m_forward->addLocalMouseMovedMonitor(std::move(handler));

@@ -8,21 +8,21 @@
 
 // A desktop whose screens and pointer a test sets. What is not set comes from the desktop it
 // forwards to, if any; the monitors too, else they are fake ones that fire on request.
-class FakeDesktop final : public platform::Desktop
+class FakeDesktop final : public Platform::Desktop
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FakeDesktop)
 
 public:
-    explicit FakeDesktop(platform::Desktop *forwardTo = nullptr, QObject *parent = nullptr);
+    explicit FakeDesktop(Platform::Desktop *forwardTo = nullptr, QObject *parent = nullptr);
     ~FakeDesktop() override;
 
-    void setScreens(const platform::ScreenList &screens);
+    void setScreens(const Platform::ScreenList &screens);
     // Back to the forwarded desktop's screens (or none).
     void clearScreens();
     void setPointerPosition(QPoint position);
 
-    [[nodiscard]] platform::ScreenList screens() const override;
+    [[nodiscard]] Platform::ScreenList screens() const override;
     [[nodiscard]] QPoint pointerPosition() const override;
     [[nodiscard]] MonitorToken addGlobalMouseMovedMonitor(MonitorHandler handler) override;
     [[nodiscard]] MonitorToken addLocalMouseMovedMonitor(MonitorHandler handler) override;
@@ -38,8 +38,8 @@ public:
 
 private:
     struct Monitor;
-    platform::Desktop *m_forward;
-    std::optional<platform::ScreenList> m_screens;
+    Platform::Desktop *m_forward;
+    std::optional<Platform::ScreenList> m_screens;
     std::optional<QPoint> m_pointer;
     QList<Monitor *> m_global;
     QList<Monitor *> m_local;
@@ -52,6 +52,6 @@ class ScopedDesktop final
     Q_DISABLE_COPY_MOVE(ScopedDesktop)
 
 public:
-    explicit ScopedDesktop(platform::Desktop &desktop) { platform::setDesktop(&desktop); }
-    ~ScopedDesktop() { platform::setDesktop(nullptr); }
+    explicit ScopedDesktop(Platform::Desktop &desktop) { Platform::setDesktop(&desktop); }
+    ~ScopedDesktop() { Platform::setDesktop(nullptr); }
 };

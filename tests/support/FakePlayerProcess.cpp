@@ -1,7 +1,7 @@
 #include "support/FakePlayerProcess.h"
 
-FakePlayerProcess::FakePlayerProcess(int patienceMs)
-    : m_patienceMs(patienceMs)
+FakePlayerProcess::FakePlayerProcess(std::chrono::milliseconds patience)
+    : m_patience(patience)
 {
 }
 
@@ -17,7 +17,7 @@ FakePlayerProcess::~FakePlayerProcess()
 bool FakePlayerProcess::start()
 {
     m_process.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), {});
-    return m_process.waitForStarted(m_patienceMs) && readLine() == "ready";
+    return m_process.waitForStarted(int(m_patience.count())) && readLine() == "ready";
 }
 
 QByteArray FakePlayerProcess::command(const QString &line)
@@ -28,9 +28,8 @@ QByteArray FakePlayerProcess::command(const QString &line)
 
 QByteArray FakePlayerProcess::readLine()
 {
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(m_patienceMs))
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(int(m_patience.count())))
             return {};
-    }
     return m_process.readLine().trimmed();
 }

@@ -4,13 +4,15 @@
 #include <QProcess>
 #include <QString>
 
+#include <chrono>
+
 // The fake player as a process of its own, driven through its standard input: one command a
 // line, one answer a line. The process ends with its driver.
 class FakePlayerProcess final
 {
 public:
     // How long to wait for the process to start and for each answer.
-    explicit FakePlayerProcess(int patienceMs = 20000);
+    explicit FakePlayerProcess(std::chrono::milliseconds patience = std::chrono::seconds(20));
     ~FakePlayerProcess();
     Q_DISABLE_COPY_MOVE(FakePlayerProcess)
 
@@ -22,6 +24,6 @@ public:
 private:
     QByteArray readLine();
 
-    const int m_patienceMs;
+    const std::chrono::milliseconds m_patience;
     QProcess m_process;
 };

@@ -38,6 +38,17 @@ struct FakeSpotifyPlayer::State {
         basePositionUs = positionUs();
         sinceBase.start();
     }
+    // The position goes on from where it is when the status or the advancing changes.
+    void setStatus(QString newStatus)
+    {
+        rebase();
+        status = std::move(newStatus);
+    }
+    void setAdvances(bool newAdvances)
+    {
+        rebase();
+        advances = newAdvances;
+    }
     [[nodiscard]] QVariantMap playerProperties() const
     {
         return {
@@ -73,7 +84,7 @@ public:
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        const QString player = platform::mprisPlayerInterface.toString();
+        const QString player = Platform::mprisPlayerInterface.toString();
         const bool isRead = message.interface() == u"org.freedesktop.DBus.Properties"_s
             && (message.member() == u"Get"_s || message.member() == u"GetAll"_s);
         const bool isPlayPause = (message.interface() == player || message.interface().isEmpty())
@@ -109,8 +120,7 @@ public:
             }
         } else if (isPlayPause) {
             ++m_state->playPauseCalls;
-            m_state->rebase();
-            m_state->status = m_state->status == u"Playing"_s ? u"Paused"_s : u"Playing"_s;
+            m_state->setStatus(m_state->status == u"Playing"_s ? u"Paused"_s : u"Playing"_s);
             connection.send(message.createReply());
         } else {
             connection.send(message.createErrorReply(
@@ -143,13 +153,13 @@ FakeSpotifyPlayer::FakeSpotifyPlayer(QObject *parent)
     m_thread.setObjectName(u"FakeSpotifyPlayer"_s);
     m_endpoint->moveToThread(&m_thread);
     m_thread.start();
-    m_connection.registerVirtualObject(platform::mprisObjectPath.toString(), m_endpoint.get());
+    m_connection.registerVirtualObject(Platform::mprisObjectPath.toString(), m_endpoint.get());
 }
 
 FakeSpotifyPlayer::~FakeSpotifyPlayer()
 {
     quit();
-    m_connection.unregisterObject(platform::mprisObjectPath.toString());
+    m_connection.unregisterObject(Platform::mprisObjectPath.toString());
     QDBusConnection::disconnectFromBus(m_connectionName);
     m_thread.quit();
     m_thread.wait();
@@ -158,14 +168,14 @@ FakeSpotifyPlayer::~FakeSpotifyPlayer()
 bool FakeSpotifyPlayer::launch()
 {
     if (!m_launched)
-        m_launched = m_connection.registerService(platform::spotifyMprisService.toString());
+        m_launched = m_connection.registerService(Platform::spotifyMprisService.toString());
     return m_launched;
 }
 
 void FakeSpotifyPlayer::quit()
 {
     if (m_launched)
-        m_connection.unregisterService(platform::spotifyMprisService.toString());
+        m_connection.unregisterService(Platform::spotifyMprisService.toString());
     m_launched = false;
 }
 
@@ -206,8 +216,7 @@ void FakeSpotifyPlayer::setMetadata(const QVariantMap &metadata)
 void FakeSpotifyPlayer::setPlaybackStatus(const QString &status)
 {
     QMutexLocker lock(&m_state->mutex);
-    m_state->rebase();
-    m_state->status = status;
+    m_state->setStatus(status);
 }
 
 void FakeSpotifyPlayer::setPositionUs(qint64 positionUs)
@@ -226,8 +235,7 @@ void FakeSpotifyPlayer::setPositionValue(const QVariant &value)
 void FakeSpotifyPlayer::setPositionAdvances(bool advances)
 {
     QMutexLocker lock(&m_state->mutex);
-    m_state->rebase();
-    m_state->advances = advances;
+    m_state->setAdvances(advances);
 }
 
 void FakeSpotifyPlayer::setAnswer(Answer answer)

@@ -35,7 +35,7 @@ inline QList<HostileReply> hostileReplies(
         r.behaviour = Behaviour::Drip;
         r.framing = framing;
         // The whole body would take far longer than the deadline, every byte well within it.
-        r.dripIntervalMs = int(std::max<qint64>(1, deadline.count() / 8));
+        r.dripInterval = std::max(std::chrono::milliseconds(1), deadline / 8);
         return r;
     };
     LoopbackHttpServer::Response overCeiling;

@@ -37,10 +37,9 @@ const char *reasonPhrase(int status)
 
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
-    for (const auto &[key, value] : headers) {
+    for (const auto &[key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
-    }
     return {};
 }
 
@@ -175,9 +174,9 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     const Response response = m_handler ? m_handler(request) : Response { .status = 404 };
     Q_EMIT requestReceived();
 
-    if (response.delayMs > 0) {
+    if (response.delay > std::chrono::milliseconds(0)) {
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
+        QTimer::singleShot(response.delay, this, [this, guarded, response] {
             if (guarded)
                 answer(guarded, response);
         });
@@ -289,5 +288,5 @@ void LoopbackHttpServer::drip(QTcpSocket *socket, const Response &response)
         ++*sent;
         ++m_bodyBytesSent;
     });
-    timer->start(response.dripIntervalMs);
+    timer->start(response.dripInterval);
 }

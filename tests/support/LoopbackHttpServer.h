@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,7 +41,7 @@ public:
         // `body` repeated up to `streamBytes` in all, or for ever when that is negative, written
         // as fast as the client takes it, never more than a little ahead of it
         Stream,
-        Drip, // `body`, one byte every `dripIntervalMs`, then close
+        Drip, // `body`, one byte every `dripInterval`, then close
     };
 
     // How the end of the body is told; Respond and TruncateBody always send a Content-Length.
@@ -56,10 +57,10 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         Behaviour behaviour = Behaviour::Respond;
-        int delayMs = 0; // wait this long before answering
+        std::chrono::milliseconds delay { 0 }; // wait this long before answering
         Framing framing = Framing::ContentLength; // for Stream and Drip
         qint64 streamBytes = -1; // for Stream
-        int dripIntervalMs = 10; // for Drip
+        std::chrono::milliseconds dripInterval { 10 }; // for Drip
     };
 
     using Handler = std::function<Response(const Request &)>;

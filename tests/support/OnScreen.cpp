@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,9 +27,4 @@ QImage grabScreen(const QString &fileName)
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     saveForPeople(image, fileName);
     return image;
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(u"xdotool"_s, arguments) == 0;
 }

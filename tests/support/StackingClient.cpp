@@ -1,18 +1,17 @@
 #include "support/StackingClient.h"
 
+#include "support/X11TestClient.h"
+
 #include <QSocketNotifier>
 
 #include <cstdlib>
 
 StackingClient::StackingClient()
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) != 0) {
-        xcb_disconnect(c);
+    xcb_connection_t *c = connectToTestServer(m_root);
+    if (c == nullptr)
         return;
-    }
     m_connection = c;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
     m_notifier

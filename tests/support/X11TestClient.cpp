@@ -31,15 +31,20 @@ xcb_atom_t compositorAtom(xcb_connection_t *c)
 
 } // namespace
 
-X11TestClient::X11TestClient()
+xcb_connection_t *connectToTestServer(xcb_window_t &root)
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
         xcb_disconnect(c);
-        return;
+        return nullptr;
     }
-    m_connection = c;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    return c;
+}
+
+X11TestClient::X11TestClient()
+{
+    m_connection = connectToTestServer(m_root);
 }
 
 X11TestClient::~X11TestClient()

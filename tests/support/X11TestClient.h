@@ -8,6 +8,10 @@
 
 #include <xcb/xcb.h>
 
+// A connection of its own to the test's X server and its root window; none when the server
+// cannot be reached.
+[[nodiscard]] xcb_connection_t *connectToTestServer(xcb_window_t &root);
+
 // Another client of the test's X server: plain windows of its own, the pointer and buttons
 // driven through XTEST (which raises raw input events, unlike a warp), and what the server
 // shows and stacks.

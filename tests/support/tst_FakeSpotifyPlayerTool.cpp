@@ -15,7 +15,7 @@ private Q_SLOTS:
     void init()
     {
         m_log.clear();
-        platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
+        Platform::setSystemLogSink([this](const QString &line) { m_log.append(line); });
     }
 
     void cleanup()
@@ -24,7 +24,7 @@ private Q_SLOTS:
             m_tool.kill();
             m_tool.waitForFinished();
         }
-        platform::setSystemLogSink({});
+        Platform::setSystemLogSink({});
     }
 
     void drivenLineByLine()

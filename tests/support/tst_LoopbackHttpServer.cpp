@@ -32,7 +32,7 @@ private Q_SLOTS:
 
         QNetworkRequest request(server.baseUrl().resolved(QUrl(u"/a?b=c"_s)));
         request.setHeader(QNetworkRequest::UserAgentHeader, u"tester"_s);
-        QNetworkReply *reply = platform::sharedNetworkAccessManager().get(request);
+        QNetworkReply *reply = Platform::sharedNetworkAccessManager().get(request);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
@@ -50,7 +50,7 @@ private Q_SLOTS:
         LoopbackHttpServer::Response response;
         response.behaviour = LoopbackHttpServer::Behaviour::DropConnection;
         server.setResponse(response);
-        QNetworkReply *reply = platform::sharedNetworkAccessManager().get(
+        QNetworkReply *reply = Platform::sharedNetworkAccessManager().get(
             QNetworkRequest(server.baseUrl().resolved(QUrl(u"/x"_s))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
