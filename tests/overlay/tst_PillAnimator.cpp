@@ -101,6 +101,41 @@ private Q_SLOTS:
         QCOMPARE(animator.frame().layout.size.width(), 340.0);
     }
 
+    void framesThatShowNoChangeAreLeftOut()
+    {
+        PillAnimator animator;
+        animator.setDevicePixelRatio(1);
+        animator.setTarget(layout(false, false), u"one"_s, nullptr);
+        animator.setTarget(layout(false, false, 300), u"a much longer line"_s, &PillSprings::morph);
+        // A new line is a change of its own.
+        QVERIFY(animator.changedSincePresented());
+        animator.markPresented();
+        QVERIFY(!animator.changedSincePresented());
+        PillFrame shown = animator.frame();
+        int frames = 0;
+        int presented = 0;
+        while (animator.isMoving()) {
+            animator.advance(1.0 / 60);
+            ++frames;
+            const PillFrame &now = animator.frame();
+            if (animator.changedSincePresented()) {
+                animator.markPresented();
+                shown = now;
+                ++presented;
+                continue;
+            }
+            // Less than a quarter of a pixel and an 8-bit level from what is on screen.
+            QVERIFY(std::abs(now.layout.size.width() - shown.layout.size.width()) < 0.25);
+            QCOMPARE(now.lines.size(), shown.lines.size());
+            for (qsizetype i = 0; i < now.lines.size(); ++i)
+                QVERIFY(std::abs(now.lines.at(i).phase - shown.lines.at(i).phase) < 1.0 / 255);
+        }
+        QVERIFY(presented < frames);
+        // The frame at rest is the target, whatever was shown before it.
+        QCOMPARE(animator.frame().layout.size.width(), 340.0);
+        QCOMPARE(animator.frame().lines.size(), 1);
+    }
+
     void minimisingRemovesTheLine()
     {
         PillAnimator animator;
