@@ -6,6 +6,7 @@
 // peer overlay's script after them and prints both side by side.
 #include "BenchSupport.h"
 #include "support/FakeSpotifyPlayer.h"
+#include "support/LongText.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/X11TestClient.h"
 
@@ -38,14 +39,9 @@ const QString steadyLine = u"The tide stands still a while"_s;
 const QString longLineTitle = u"Long Tide"_s;
 const QString longTitleLine = u"Sung under a very long name"_s;
 
-// `length` characters of words.
-QString longText(int length)
+QString harbourText(int length)
 {
-    QString text;
-    while (text.size() < length)
-        text += u"over the harbour the lights "_s;
-    text.truncate(length);
-    return text;
+    return ::longText(length, u"over the harbour the lights ");
 }
 
 QString fixtureLine(int k)
@@ -70,7 +66,7 @@ QByteArray lyricsJson(const QString &title, int longChars)
     } else {
         // One line that stays an hour.
         const QString line = title == steadyTitle ? steadyLine
-            : title == longLineTitle              ? longText(longChars)
+            : title == longLineTitle              ? harbourText(longChars)
                                                   : longTitleLine;
         lrc = lrcTime(0.5) + line + u"\\n"_s + lrcTime(3599) + u"The tide turns\\n"_s;
     }
@@ -252,13 +248,13 @@ public:
         if (m_options.longChars <= 0)
             return m_app.isRunning();
 
-        const QString longLine = longText(m_options.longChars);
+        const QString longLine = harbourText(m_options.longChars);
         if (!measureLong(
                 u"a %1-character line"_s.arg(m_options.longChars),
                 [this] { play(longLineTitle, 3600000, 1.0); }, longLine)
             || !measureLong(
                 u"a %1-character title"_s.arg(m_options.longChars),
-                [this] { play(longText(m_options.longChars), 3600000, 1.0); }, longTitleLine))
+                [this] { play(harbourText(m_options.longChars), 3600000, 1.0); }, longTitleLine))
             return false;
         return m_app.isRunning();
     }

@@ -7,6 +7,7 @@
 #include "overlay/NotchRootView.h"
 #include "overlay/NotchWindow.h"
 #include "support/FakePlayerProcess.h"
+#include "support/LongText.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/OwnedPillSources.h"
 
@@ -109,20 +110,6 @@ protected:
 bool accepted(FakePlayerProcess &player, const QString &command)
 {
     return player.command(command).startsWith("ok");
-}
-
-// Words of ordinary length, `length` characters in all.
-QString longText(
-    qsizetype length, const QString &words = u"and the night goes on without an end in sight "_s)
-{
-    QString text;
-    text.reserve(length);
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    // Lyrics lose their trailing blanks on the way in.
-    text.back() = u'.';
-    return text;
 }
 
 struct Figures {
@@ -262,7 +249,7 @@ int main(int argc, char *argv[])
     }
     for (const qsizetype length : only == u"line"_s ? QList<qsizetype>() : lengths) {
         // Not a line shown before, whose images may still be kept.
-        const QString title = longText(length, u"a title that the player reads out again "_s);
+        const QString title = longText(length, u"a title that the player reads out again ");
         const Figures f = measure(
             [&] {
                 return accepted(player,

@@ -289,14 +289,7 @@ private Q_SLOTS:
     {
         QFETCH(LoopbackHttpServer::Response, response);
         m_server->setResponse(response);
-        State state;
-        fetchInto(m_api, song(), state);
-        QCOMPARE(state.kind(), Kind::Failed);
-
-        // The next request is not disturbed.
-        m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
-        fetchInto(m_api, song(u"Next"_s), state);
-        QCOMPARE(state, State::plain(u"next"_s));
+        failsThenFetchesTheNext();
     }
 
     void followsRedirect()
@@ -438,13 +431,7 @@ private Q_SLOTS:
         QFETCH(LoopbackHttpServer::Response, response);
         m_api.setTransferLimits(limits);
         m_server->setResponse(response);
-        State state;
-        fetchInto(m_api, song(), state);
-        QCOMPARE(state.kind(), Kind::Failed);
-
-        m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
-        fetchInto(m_api, song(u"Next"_s), state);
-        QCOMPARE(state, State::plain(u"next"_s));
+        failsThenFetchesTheNext();
     }
 
     void anyStatusButNotFoundReadsTheBody_data()
@@ -483,6 +470,17 @@ private Q_SLOTS:
     }
 
 private:
+    // The reply served now fails the fetch, and the next request is not disturbed by it.
+    void failsThenFetchesTheNext()
+    {
+        State state;
+        fetchInto(m_api, song(), state);
+        QCOMPARE(state.kind(), Kind::Failed);
+        m_server->setResponse(reply(200, R"({"plainLyrics":"next"})"));
+        fetchInto(m_api, song(u"Next"_s), state);
+        QCOMPARE(state, State::plain(u"next"_s));
+    }
+
     std::unique_ptr<LoopbackHttpServer> m_server;
     LrclibAPI m_api;
 };

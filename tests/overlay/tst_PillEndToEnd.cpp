@@ -6,6 +6,7 @@
 #include "overlay/NotchWindow.h"
 #include "overlay/VisibleLine.h"
 #include "platform/CompositorWatch.h"
+#include "support/LongText.h"
 #include "support/OnScreen.h"
 #include "support/PillOnScreen.h"
 #include "support/TestImages.h"
@@ -34,19 +35,6 @@ int lightPixels(const QImage &image, const QRect &area)
 QImage screenshot(const QString &name)
 {
     return grabScreen(u"pill-screen-"_s + name + u".png"_s);
-}
-
-QString longText(qsizetype length)
-{
-    const QString words = u"and the night goes on without an end in sight "_s;
-    QString text;
-    text.reserve(length + words.size());
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    // Lyrics lose their trailing blanks on the way in.
-    text.back() = u'.';
-    return text;
 }
 
 // The compact line's font, as the root view sets it.

@@ -1,6 +1,7 @@
 #include "overlay/BoxBlur.h"
 #include "overlay/PillPainter.h"
 #include "overlay/VisibleLine.h"
+#include "support/LongText.h"
 #include "support/TestImages.h"
 
 #include <QFontMetricsF>
@@ -70,17 +71,6 @@ int brightPixels(const QImage &image, const QRectF &frame)
                 ++count;
     }
     return count;
-}
-
-QString longLine(qsizetype length)
-{
-    const QString words = u"and the night goes on without an end in sight "_s;
-    QString text;
-    text.reserve(length + words.size());
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    return text;
 }
 
 // The most any 8-bit channel differs between the images.
@@ -254,7 +244,7 @@ private Q_SLOTS:
         QFETCH(double, phase);
         QFETCH(bool, artExpanded);
         QFETCH(qreal, dpr);
-        const QString text = longLine(length);
+        const QString text = longText(length);
         PillPainter painter;
         PillLayoutInput in;
         in.isArtExpanded = artExpanded;
