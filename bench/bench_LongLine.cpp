@@ -93,20 +93,6 @@ private:
     qint64 m_over50 = 0;
 };
 
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 bool accepted(FakePlayerProcess &player, const QString &command)
 {
     return player.command(command).startsWith("ok");
@@ -173,8 +159,11 @@ int main(int argc, char *argv[])
     window.showAtNotch();
     NotchRootView &view = window.rootView();
     StallMeter stalls;
-    PaintCounter counter;
-    view.installEventFilter(&counter);
+    struct {
+        int paints = 0;
+    } counter;
+    QObject::connect(
+        &view, &NotchRootView::painted, [&counter] { ++counter.paints; });
     bool ok = waitFor([&view] { return view.currentLineText() == u"Warm up"_s; }, patience);
     waitFor([&view] { return !view.isAnimating(); }, patience);
     runFor(std::chrono::milliseconds(500));

@@ -28,27 +28,21 @@ namespace {
 
 // Counts paints, and apart from them those of the play-state glyph alone, whose highlight
 // steps a few times a second while the player plays.
-class PaintCounter final : public QObject
-{
-public:
+struct PaintCounter {
     int paints = 0;
     int glyphPaints = 0;
     QElapsedTimer sinceFirst;
     QList<qint64> stamps;
     std::function<QRect()> glyphs;
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    void count(const QRegion &area)
     {
-        if (event->type() == QEvent::Paint) {
-            if (glyphs && glyphs().contains(static_cast<QPaintEvent *>(event)->rect())) {
-                ++glyphPaints;
-                return false;
-            }
-            ++paints;
-            stamps.append(sinceFirst.nsecsElapsed());
+        if (glyphs && glyphs().contains(area.boundingRect())) {
+            ++glyphPaints;
+            return;
         }
-        return false;
+        ++paints;
+        stamps.append(sinceFirst.nsecsElapsed());
     }
 };
 
@@ -97,7 +91,8 @@ int main(int argc, char *argv[])
     counter.glyphs = [&view] {
         return PillPainter::waveformBounds(view.width(), view.pillFrame().layout).toAlignedRect();
     };
-    view.installEventFilter(&counter);
+    QObject::connect(
+        &view, &NotchRootView::painted, [&counter](const QRegion &area) { counter.count(area); });
     if (!waitFor([&view] { return view.currentLineText() == u"A line that stays a while"_s; },
             std::chrono::milliseconds(15000))) {
         std::printf("the line never showed: \"%s\"\n", qPrintable(view.currentLineText()));

@@ -37,17 +37,26 @@ void printPaints()
 class LineReporter final : public QObject
 {
 public:
-    explicit LineReporter(const NotchRootView *view)
-        : m_view(view)
+    explicit LineReporter(NotchRootView *view)
+        : QObject(view)
+        , m_view(view)
     {
+        connect(view, &NotchRootView::painted, this, &LineReporter::countPaint);
     }
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
+private:
+    void countPaint(const QRegion &area)
     {
-        if (event->type() == QEvent::Paint)
-            countPaint(*static_cast<QPaintEvent *>(event));
-        if (event->type() == QEvent::Paint && m_view->currentLineText() != m_printed) {
+        ++paints.frames;
+        const QRect glyphs
+            = PillPainter::waveformBounds(m_view->width(), m_view->pillFrame().layout)
+                  .toAlignedRect();
+        if (glyphs.contains(area.boundingRect()))
+            ++paints.glyphFrames;
+        const qreal ratio = m_view->devicePixelRatioF();
+        for (const QRect &rect : area)
+            paints.pixels += qRound64(rect.width() * ratio) * qRound64(rect.height() * ratio);
+        if (m_view->currentLineText() != m_printed) {
             m_printed = m_view->currentLineText();
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             std::printf("%lld %s\n",
@@ -56,21 +65,6 @@ protected:
                 m_printed.toUtf8().constData());
             std::fflush(stdout);
         }
-        return false;
-    }
-
-private:
-    void countPaint(const QPaintEvent &event)
-    {
-        ++paints.frames;
-        const QRect glyphs
-            = PillPainter::waveformBounds(m_view->width(), m_view->pillFrame().layout)
-                  .toAlignedRect();
-        if (glyphs.contains(event.rect()))
-            ++paints.glyphFrames;
-        const qreal ratio = m_view->devicePixelRatioF();
-        for (const QRect &rect : event.region())
-            paints.pixels += qRound64(rect.width() * ratio) * qRound64(rect.height() * ratio);
     }
 
     const NotchRootView *m_view;
@@ -82,7 +76,7 @@ void watchPill()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<NotchWindow *>(widget)) {
-            window->rootView().installEventFilter(new LineReporter(&window->rootView()));
+            new LineReporter(&window->rootView());
             return;
         }
     }

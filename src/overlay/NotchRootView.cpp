@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -108,6 +109,10 @@ void NotchRootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     adoptScreen();
+    // Qt answers an expose of pixels it painted before from its own backing store, which lacks
+    // the frames sent straight to the window.
+    if (QWindow *handle = window()->windowHandle())
+        handle->installEventFilter(this);
     if (event->spontaneous())
         return;
     // Each appearance starts both again; a start first removes what the one before installed.
@@ -254,20 +259,72 @@ void NotchRootView::repaintPill()
     // What the frame before drew goes, what this one draws comes; nothing else changed.
     const PillFrame before = std::exchange(m_presented, m_animator.frame());
     m_animator.markPresented();
-    const QRectF drawn = PillPainter::drawnBounds(width(), pillFrame());
-    update(PillPainter::changedArea(width(), before, m_presented) & rect());
-    m_drawn = drawn;
+    m_drawn = PillPainter::drawnBounds(width(), pillFrame());
     const PillLayout &layout = pillFrame().layout;
+    // The outline first: without a compositor the pixels show only within it.
     if (layout.size != m_silhouetteSize || layout.scale != m_silhouetteScale) {
         m_silhouetteSize = layout.size;
         m_silhouetteScale = layout.scale;
         Q_EMIT silhouetteChanged();
     }
+    repaintArea(PillPainter::changedArea(width(), before, m_presented) & rect());
 }
 
 void NotchRootView::repaintScene()
 {
-    update(QRectF(rect()).intersected(m_drawn).toAlignedRect());
+    repaintArea(QRectF(rect()).intersected(m_drawn).toAlignedRect());
+}
+
+void NotchRootView::repaintArea(const QRegion &area)
+{
+    if (area.isEmpty())
+        return;
+    if (!presentNow(area))
+        update(area);
+}
+
+bool NotchRootView::presentNow(const QRegion &area)
+{
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    const qreal ratio = devicePixelRatioF();
+    // Qt rounds a fractional ratio's pixels its own way; there its paint is the one to match.
+    if (handle == nullptr || !isVisible() || ratio != std::round(ratio)
+        || !m_presenter.canPresent(*handle))
+        return false;
+    const int scale = int(ratio);
+    const QRect bounds = area.boundingRect();
+    const QSize needed = bounds.size() * scale;
+    if (m_scratch.width() < needed.width() || m_scratch.height() < needed.height()
+        || m_scratch.devicePixelRatio() != ratio) {
+        m_scratch
+            = QImage(needed.expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
+        m_scratch.setDevicePixelRatio(ratio);
+    }
+    {
+        QPainter painter(&m_scratch);
+        painter.translate(-bounds.topLeft());
+        painter.setClipRegion(area);
+        // What Qt's backing store does for a translucent window before each paint.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(bounds, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.paint(painter, width(), pillFrame(), scene(), bounds);
+    }
+    const QPoint offset = mapTo(top, QPoint(0, 0));
+    QRegion device;
+    for (const QRect &rect : area)
+        device += QRect((rect.topLeft() + offset) * scale, rect.size() * scale);
+    m_presenter.present(*handle, m_scratch, (bounds.topLeft() + offset) * scale, device);
+    Q_EMIT painted(area);
+    return true;
+}
+
+bool NotchRootView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle())
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotchRootView::resizeEvent(QResizeEvent *event)
@@ -284,6 +341,7 @@ void NotchRootView::paintEvent(QPaintEvent *event)
     // Every part that reaches the area, whole: a small repaint, the glyph's step say, puts
     // there what a full one would.
     m_painter.paint(painter, width(), pillFrame(), scene(), event->rect());
+    Q_EMIT painted(event->region());
 }
 
 void NotchRootView::paintFrame(QPainter &painter)
@@ -392,7 +450,7 @@ void NotchRootView::updateWaveformAnimation()
 
 void NotchRootView::repaintWaveform()
 {
-    update(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect());
+    repaintArea(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect() & rect());
 }
 
 void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)

@@ -9,6 +9,7 @@
 #include "overlay/PillViewState.h"
 #include "overlay/Spring.h"
 #include "overlay/WaveformTicker.h"
+#include "platform/FramePresenter.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -82,6 +83,9 @@ public:
 
 Q_SIGNALS:
     void silhouetteChanged();
+    // The view painted `area` (its own coordinates), through Qt's paint event or straight to
+    // the window.
+    void painted(const QRegion &area);
     // The window should let mouse events through (true) or take them (false).
     void ignoresMouseEventsRequested(bool ignores);
 
@@ -89,6 +93,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -108,6 +113,10 @@ private:
     void animationFrame(double seconds);
     // Repaints what the frame last shown drew and what the current one draws.
     void repaintPill();
+    // Puts the current frame's `area` on screen: at once, straight into the window, where the
+    // window takes it, otherwise through Qt's next paint.
+    void repaintArea(const QRegion &area);
+    [[nodiscard]] bool presentNow(const QRegion &area);
     // The display's pixel density and rate, for the animations.
     void adoptScreen();
     // The current frame again, for a change of what it shows but not of where.
@@ -145,6 +154,9 @@ private:
     PillAnimator m_animator;
     PillFrame m_presented;
     PillPainter m_painter;
+    Platform::FramePresenter m_presenter;
+    // What a frame sent straight to the window is painted into; grows to the largest area sent.
+    QImage m_scratch;
     AnimationDriver m_driver;
     Deferral m_deferral;
     QPointer<PillContextMenu> m_menu;

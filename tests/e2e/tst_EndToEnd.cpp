@@ -87,15 +87,6 @@ class tst_EndToEnd final : public QObject
     QPoint onScreen(QPointF pillPoint) const { return pillPointOnScreen(view(), pillPoint); }
     void moveTo(QPoint target) { moveHandTo(m_hand, target); }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_painted != nullptr
-            && watched == static_cast<QObject *>(m_painted))
-            m_paints.append(
-                { m_painted->currentLineText(), m_painted->nowPlaying().positionSec() });
-        return QObject::eventFilter(watched, event);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -128,7 +119,10 @@ private Q_SLOTS:
         m_delegate.applicationDidFinishLaunching();
         QVERIFY(m_delegate.notchWindow() != nullptr);
         m_painted = &view();
-        m_painted->installEventFilter(this);
+        connect(m_painted, &NotchRootView::painted, this, [this] {
+            m_paints.append(
+                { m_painted->currentLineText(), m_painted->nowPlaying().positionSec() });
+        });
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
     }
 

@@ -14,25 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
-
 class tst_NotchRootView : public QObject
 {
     Q_OBJECT
@@ -190,21 +171,20 @@ private Q_SLOTS:
 
     void steadyLineRepaintsNothing()
     {
-        PaintCounter counter;
-        m_view->installEventFilter(&counter);
+        QSignalSpy counter(m_view.get(), &NotchRootView::painted);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         m_view->settleAnimations();
-        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(counter.size() > 0, 10000);
         QCoreApplication::processEvents();
-        const int before = counter.paints;
+        const int before = counter.size();
         QSignalSpy silhouette(m_view.get(), &NotchRootView::silhouetteChanged);
         for (int i = 0; i < 20; ++i) {
             Q_EMIT m_view->nowPlaying().positionSecChanged();
             Q_EMIT m_view->lyrics().stateChanged();
         }
         QCoreApplication::processEvents();
-        QCOMPARE(counter.paints, before);
+        QCOMPARE(counter.size(), before);
         QCOMPARE(silhouette.size(), 0);
         QVERIFY(!m_view->animationDriver().isRunning());
     }

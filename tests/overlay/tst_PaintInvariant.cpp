@@ -228,31 +228,6 @@ private:
     QList<Deferred> m_deferred;
 };
 
-namespace {
-
-class PaintCounter final : public QObject
-{
-public:
-    PaintCounter(int &paints, QObject *parent)
-        : QObject(parent)
-        , m_paints(paints)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_paints;
-        return false;
-    }
-
-private:
-    int &m_paints;
-};
-
-} // namespace
-
 void tst_PaintInvariant::initTestCase()
 {
     QVERIFY(m_client.isValid());
@@ -295,7 +270,7 @@ void tst_PaintInvariant::init()
     v.setDeferral([this](std::chrono::milliseconds delay, std::function<void()> action) {
         m_deferred.append({ m_frameClock + qint64(delay.count()) * 1'000'000, std::move(action) });
     });
-    v.installEventFilter(new PaintCounter(m_paints, &v));
+    connect(&v, &NotchRootView::painted, this, [this] { ++m_paints; });
     m_frames = 0;
     connect(&v.animationDriver(), &AnimationDriver::frame, this, [this] { ++m_frames; });
 
