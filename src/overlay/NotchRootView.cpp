@@ -249,6 +249,7 @@ void NotchRootView::animationFrame(double seconds)
         // The frame at rest always shows, exactly.
         m_driver.stop();
     } else if (!m_animator.changedSincePresented()) {
+        repaintArea(std::exchange(m_waitingArea, {}));
         return;
     }
     repaintPill();
@@ -267,7 +268,9 @@ void NotchRootView::repaintPill()
         m_silhouetteScale = layout.scale;
         Q_EMIT silhouetteChanged();
     }
-    repaintArea(PillPainter::changedArea(width(), before, m_presented) & rect());
+    repaintArea(
+        (PillPainter::changedArea(width(), before, m_presented) | std::exchange(m_waitingArea, {}))
+        & rect());
 }
 
 void NotchRootView::repaintScene()
@@ -450,6 +453,11 @@ void NotchRootView::updateWaveformAnimation()
 
 void NotchRootView::repaintWaveform()
 {
+    // A running animation paints the glyph's step with its next frame, on the same wake-up.
+    if (m_driver.isRunning()) {
+        m_waitingArea += PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
+        return;
+    }
     repaintArea(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect() & rect());
 }
 

@@ -157,6 +157,8 @@ private:
     Platform::FramePresenter m_presenter;
     // What a frame sent straight to the window is painted into; grows to the largest area sent.
     QImage m_scratch;
+    // What waits for the animation's next frame to be painted with it.
+    QRegion m_waitingArea;
     AnimationDriver m_driver;
     Deferral m_deferral;
     QPointer<PillContextMenu> m_menu;

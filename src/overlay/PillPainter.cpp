@@ -214,6 +214,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     if (layout.size.isEmpty())
         return;
     const Exposure exposure { pillToView(viewWidth, layout), exposed };
+    const QTransform viewToDevice = painter.deviceTransform();
     bool skipped = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -224,7 +225,9 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     if (layout.shadow > 0.001 && exposure.shows(shadowBounds(layout)))
         paintShadow(painter, layout);
     if (exposure.shows(pillRect))
-        painter.fillPath(pillPath(pillRect), Qt::black);
+        fillPill(painter, pillRect,
+            exposure.area.isEmpty() ? QRect()
+                                    : viewToDevice.mapRect(exposure.area).toAlignedRect());
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
     if (contentOpacity > 0) {
@@ -285,6 +288,33 @@ bool PillPainter::paintArtContent(
         painter.drawRoundedRect(handle, handle.height() / 2, handle.height() / 2);
     }
     return skipped;
+}
+
+void PillPainter::fillPill(QPainter &painter, const QRectF &rect, const QRect &exposedDevice)
+{
+    // A small repaint within the body (the glyph's step) fills its own pixels alone: there the
+    // outline covers every pixel whole, and its path need not be rasterised.
+    const QTransform toDevice = painter.deviceTransform();
+    if (!exposedDevice.isEmpty() && toDevice.type() <= QTransform::TxScale) {
+        const double flare = shape.topRadius;
+        const double corner = shape.bottomRadius;
+        const QRectF body[] = { rect.adjusted(flare, 0, -flare, -corner),
+            rect.adjusted(flare + corner, 0, -flare - corner, 0) };
+        for (const QRectF &part : body) {
+            const QRectF device = toDevice.mapRect(part);
+            const QRect whole(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
+            if (whole.contains(exposedDevice)) {
+                painter.save();
+                painter.setWorldTransform(
+                    (painter.worldTransform().inverted() * toDevice).inverted());
+                painter.fillRect(exposedDevice, Qt::black);
+                painter.restore();
+                return;
+            }
+        }
+    }
+    painter.fillPath(pillPath(rect), Qt::black);
 }
 
 const QPainterPath &PillPainter::pillPath(const QRectF &rect)

@@ -138,6 +138,8 @@ private:
     };
     std::vector<GlyphImage> m_glyphs;
     quint64 m_glyphUses = 0;
+    // The black pill, within `exposedDevice` (device pixels) when that is not empty.
+    void fillPill(QPainter &painter, const QRectF &rect, const QRect &exposedDevice);
     // The black pill's outline for the size last painted.
     const QPainterPath &pillPath(const QRectF &rect);
     QRectF m_pillPathRect;
