@@ -39,8 +39,9 @@ FramePresenter::~FramePresenter()
 
 void FramePresenter::release()
 {
-    if (xcb_connection_t *c = qtConnection(); c != nullptr && m_gc != 0)
+    if (xcb_connection_t *c = qtConnection(); c != nullptr && c == m_connection && m_gc != 0)
         xcb_free_gc(c, m_gc);
+    m_connection = nullptr;
     m_gc = 0;
     m_window = 0;
     m_usable = false;
@@ -53,6 +54,7 @@ void FramePresenter::adopt(std::uintptr_t window)
     xcb_connection_t *c = qtConnection();
     if (c == nullptr || window == 0)
         return;
+    m_connection = c;
     xcb_get_geometry_reply_t *geometry
         = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(window)), nullptr);
     if (geometry == nullptr)
@@ -83,9 +85,10 @@ bool FramePresenter::canPresent(const QWindow &window)
 void FramePresenter::present(
     const QWindow &window, const QImage &image, QPoint imageOrigin, const QRegion &deviceRegion)
 {
-    xcb_connection_t *c = qtConnection();
-    if (c == nullptr || !canPresent(window) || image.depth() != 32)
+    if (!canPresent(window) || image.depth() != 32)
         return;
+    // Looked up once a window: finding Qt's connection costs more than sending a small frame.
+    xcb_connection_t *c = m_connection;
     // The largest request the server takes, less the request's own header.
     const size_t maxBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
     const QRect inImage(imageOrigin, image.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace Platform {
 
@@ -33,6 +34,7 @@ private:
     void adopt(std::uintptr_t window);
     void release();
 
+    xcb_connection_t *m_connection = nullptr;
     std::uintptr_t m_window = 0;
     bool m_usable = false;
     std::uint8_t m_depth = 0;
