@@ -156,6 +156,19 @@ std::optional<QPoint> shadowSeam(const QImage &image, int firstRow, int lastRow)
     return std::nullopt;
 }
 
+class ExposeCounter final : public QObject
+{
+public:
+    int exposes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        exposes += event->type() == QEvent::Expose ? 1 : 0;
+        return false;
+    }
+};
+
 enum class Act {
     Settle, // frames until the pill rests, compared on the way and at the end
     Frames, // a few frames, compared after the last
@@ -169,6 +182,8 @@ enum class Act {
     Pause,
     GlyphStep, // the glyph's highlight takes a step while nothing else moves
     NewTrack, // another track with another cover, which arrives while time stands still
+    HideShow, // the window hidden and shown again
+    Expose, // the server says the window came into view: Qt answers from its backing store
 };
 
 struct Step {
@@ -193,6 +208,7 @@ private Q_SLOTS:
 
     void windowHoldsAFullPaint_data();
     void windowHoldsAFullPaint();
+    void framesGoStraightToTheWindow();
 
 private:
     [[nodiscard]] bool player(const QString &command) { return m_player->command(command) == "ok"; }
@@ -415,6 +431,9 @@ void tst_PaintInvariant::windowHoldsAFullPaint_data()
                { Settle }, { GlyphStep }, { GlyphStep }, { GlyphStep } };
     QTest::newRow("glyph steps on a long line") << Steps { { Play }, { Line, 1 }, { Settle },
         { GlyphStep }, { GlyphStep }, { Hover }, { Settle }, { GlyphStep }, { GlyphStep } };
+    QTest::newRow("exposed or shown again after frames sent straight to the window")
+        << Steps { { Line, 1 }, { Settle }, { Line, 2 }, { Settle }, { Expose }, { HideShow },
+               { Line, 0 }, { Frames, 4 }, { Expose }, { HideShow }, { Settle }, { Expose } };
     QTest::newRow("cover arriving mid-animation")
         << Steps { { TapCover }, { Frames, 5 }, { NewTrack }, { Settle }, { TapArt }, { Settle } };
 }
@@ -486,10 +505,57 @@ void tst_PaintInvariant::windowHoldsAFullPaint()
             compare(u"cover arrived"_s);
             break;
         }
+        case Act::HideShow:
+            m_window->hide();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->windowHandle()->isExposed(), patience);
+            m_window->showAtNotch();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), patience));
+            compare(u"shown again"_s);
+            break;
+        case Act::Expose: {
+            ExposeCounter exposes;
+            m_window->windowHandle()->installEventFilter(&exposes);
+            m_client.sendExpose(xcb_window_t(m_window->winId()),
+                QRect(QPoint(0, 0), m_window->size() * m_window->devicePixelRatio()));
+            QTRY_VERIFY_WITH_TIMEOUT(exposes.exposes > 0, patience);
+            compare(u"exposed"_s);
+            break;
+        }
         }
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+namespace {
+
+class PaintEventCounter final : public QObject
+{
+public:
+    int paintEvents = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paintEvents += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_PaintInvariant::framesGoStraightToTheWindow()
+{
+    // On a window that takes the frame's pixels as they are, an animation never waits for Qt's
+    // backing store.
+    PaintEventCounter counter;
+    view().installEventFilter(&counter);
+    const int paintsBefore = m_paints;
+    QVERIFY(player(u"seek 11"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), lines.at(1), patience);
+    QVERIFY(settle());
+    QVERIFY(m_paints - paintsBefore >= 5);
+    QCOMPARE(counter.paintEvents, 0);
 }
 
 QTEST_MAIN(tst_PaintInvariant)

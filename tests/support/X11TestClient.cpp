@@ -310,6 +310,20 @@ void X11TestClient::requestIconify(xcb_window_t window)
     sync();
 }
 
+void X11TestClient::sendExpose(xcb_window_t window, const QRect &area)
+{
+    xcb_expose_event_t event {};
+    event.response_type = XCB_EXPOSE;
+    event.window = window;
+    event.x = uint16_t(area.x());
+    event.y = uint16_t(area.y());
+    event.width = uint16_t(area.width());
+    event.height = uint16_t(area.height());
+    xcb_send_event(
+        m_connection, 0, window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char *>(&event));
+    sync();
+}
+
 void X11TestClient::setCompositorSelectionOwned(bool owned)
 {
     const xcb_atom_t atom = compositorAtom(m_connection);

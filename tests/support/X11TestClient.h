@@ -70,6 +70,9 @@ public:
     [[nodiscard]] xcb_window_t activeWindow();
     // Asks the window manager to minimise a window, as its title bar's button does.
     void requestIconify(xcb_window_t window);
+    // Tells a window that `area` of it came into view, as the server does when a window over it
+    // goes.
+    void sendExpose(xcb_window_t window, const QRect &area);
 
     // Pretends to be (or stops pretending to be) the compositing manager of screen 0.
     void setCompositorSelectionOwned(bool owned);
