@@ -66,11 +66,17 @@ private:
         bool leaving = false;
         // The phase last on screen; none while the line has not been.
         std::optional<double> presentedPhase;
+        // How a leaving line goes.
+        SpringAnimation animation;
     };
 
     void updateFrame();
     void updateEpsilons(const PillLayout &target);
     [[nodiscard]] double lineEpsilon(const QRectF &frame) const;
+    [[nodiscard]] double lineExtentEpsilon(const QRectF &frame) const;
+    [[nodiscard]] bool lineChanged(const LineSpring &line) const;
+    [[nodiscard]] static bool lineIsDone(const LineSpring &line);
+    void removeDoneLines(QList<LineSpring> &lines);
     void retargetArtLine(
         const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
     template<typename Self> static auto springsOf(Self &self);
