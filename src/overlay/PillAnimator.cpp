@@ -98,7 +98,8 @@ bool PillAnimator::lineChanged(const LineSpring &line) const
 }
 
 namespace {
-// The highest a spring resting on 0 can still rise above it, from below it.
+// How high above 0 a spring bound for 0 still rises, from at or below it: the peak of its next
+// swing, later ones being lower.
 double highestAhead(const SpringAnimation &animation, double x0, double v0)
 {
     const double z = animation.dampingFraction;

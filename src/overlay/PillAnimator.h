@@ -53,7 +53,8 @@ public:
     // The frame as it is now is on screen.
     void markPresented();
     // Whether the frame has changed visibly since it was last on screen: a value by its
-    // spring's least visible change, or a line come or gone.
+    // spring's least visible change, a line by an 8-bit level of its opacity or a quarter pixel
+    // of its size, a line come, come to rest or gone while drawn.
     [[nodiscard]] bool changedSincePresented() const;
     [[nodiscard]] const PillLayout &target() const { return m_target; }
     [[nodiscard]] const PillFrame &frame() const { return m_frame; }
