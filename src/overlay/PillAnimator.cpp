@@ -67,8 +67,81 @@ void PillAnimator::updateEpsilons(const PillLayout &target)
 // A line's phase fades it and grows it by a fifth of its size about its centre.
 double PillAnimator::lineEpsilon(const QRectF &frame) const
 {
+    return std::min(levelEpsilon, lineExtentEpsilon(frame));
+}
+
+// The least change of a line's phase that moves its ends by a quarter of a device pixel.
+double PillAnimator::lineExtentEpsilon(const QRectF &frame) const
+{
     const double reach = lineGrowth * std::max({ 1.0, frame.width(), frame.height() }) / 2;
-    return std::min(levelEpsilon, m_quarterPixel / reach);
+    return m_quarterPixel / reach;
+}
+
+// A line is drawn at opacity clamp(phase, 0, 1) and a size that follows the phase unclamped, and
+// not at all at a phase of 0 or less: above 1 only its size shows, below 0 nothing does.
+bool PillAnimator::lineChanged(const LineSpring &line) const
+{
+    if (!line.presentedPhase)
+        return true;
+    const double now = line.phase.value();
+    const double shown = *line.presentedPhase;
+    if (now == shown)
+        return false;
+    // Where a line comes to rest shows exactly.
+    if (!line.phase.isMoving())
+        return true;
+    if (now <= 0 && shown <= 0)
+        return false;
+    if (std::abs(std::clamp(now, 0.0, 1.0) - std::clamp(shown, 0.0, 1.0)) >= levelEpsilon)
+        return true;
+    return now > 0 && shown > 0 && std::abs(now - shown) >= lineExtentEpsilon(line.frame);
+}
+
+namespace {
+// How high above 0 a spring bound for 0 still rises, from at or below it: the peak of its next
+// swing, later ones being lower.
+double highestAhead(const SpringAnimation &animation, double x0, double v0)
+{
+    const double z = animation.dampingFraction;
+    if (z >= 1)
+        return Spring::reach(animation, x0, v0);
+    // x(t) = A e^(-s t) cos(wd t - p): the next rise above 0 peaks where tan(wd t - p) = -s / wd.
+    const double w0 = 2 * std::numbers::pi / animation.response;
+    const double s = z * w0;
+    const double wd = w0 * std::sqrt(1 - z * z);
+    const double b = (v0 + s * x0) / wd;
+    const double amplitude = std::hypot(x0, b);
+    const double peak = -std::atan(s / wd);
+    const double turn = std::fmod(peak + std::atan2(b, x0), 2 * std::numbers::pi);
+    const double t = (turn < 0 ? turn + 2 * std::numbers::pi : turn) / wd;
+    return amplitude * std::exp(-s * t) * std::cos(peak);
+}
+} // namespace
+
+// A leaving line is done once it rests, or once it is out of sight and cannot come back into it.
+bool PillAnimator::lineIsDone(const LineSpring &line)
+{
+    if (!line.leaving)
+        return false;
+    const Spring &phase = line.phase;
+    if (!phase.isMoving())
+        return true;
+    return phase.value() <= 0
+        && highestAhead(line.animation, phase.value() - phase.target(), phase.velocity())
+        < phase.epsilon();
+}
+
+// Only a line that was drawn when last on screen needs a frame to take it away.
+void PillAnimator::removeDoneLines(QList<LineSpring> &lines)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!lineIsDone(lines.at(i)))
+            continue;
+        const std::optional<double> shown = lines.at(i).presentedPhase;
+        if (shown && *shown > 0)
+            m_lineRemoved = true;
+        lines.removeAt(i);
+    }
 }
 
 template<typename Self> auto PillAnimator::springsOf(Self &self)
@@ -129,6 +202,8 @@ void PillAnimator::setTarget(
     const bool keepLive = live && target.line && live->text == lineText;
     if (live && !keepLive) {
         live->leaving = true;
+        if (anim)
+            live->animation = *anim;
         live->phase.moveTo(0, anim);
     }
     if (keepLive) {
@@ -140,10 +215,7 @@ void PillAnimator::setTarget(
         line.phase.moveTo(1, anim);
         m_lines.append(line);
     }
-    if (m_lines.removeIf(
-            [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
-        > 0)
-        m_lineRemoved = true;
+    removeDoneLines(m_lines);
     updateFrame();
 }
 
@@ -154,10 +226,7 @@ void PillAnimator::advance(double seconds)
     for (QList<LineSpring> *lines : { &m_lines, &m_artLines }) {
         for (LineSpring &line : *lines)
             line.phase.advance(seconds);
-        if (lines->removeIf(
-                [](const LineSpring &line) { return line.leaving && !line.phase.isMoving(); })
-            > 0)
-            m_lineRemoved = true;
+        removeDoneLines(*lines);
     }
     updateFrame();
 }
@@ -204,10 +273,7 @@ bool PillAnimator::changedSincePresented() const
     for (size_t i = 0; i < springs.size(); ++i)
         if (std::abs(springs[i]->value() - m_presented[i]) >= springs[i]->epsilon())
             return true;
-    auto changed = [](const LineSpring &line) {
-        return !line.presentedPhase
-            || std::abs(line.phase.value() - *line.presentedPhase) >= line.phase.epsilon();
-    };
+    auto changed = [this](const LineSpring &line) { return lineChanged(line); };
     return std::any_of(m_lines.cbegin(), m_lines.cend(), changed)
         || std::any_of(m_artLines.cbegin(), m_artLines.cend(), changed);
 }
@@ -234,6 +300,7 @@ void PillAnimator::retargetArtLine(
         m_artLines.clear();
     } else {
         live->leaving = true;
+        live->animation = *anim;
         live->phase.moveTo(0, anim);
     }
     LineSpring line { lineText, target.art.line, Spring(anim ? 0 : 1, lineEpsilon(target.art.line)),

@@ -53,7 +53,8 @@ public:
     // The frame as it is now is on screen.
     void markPresented();
     // Whether the frame has changed visibly since it was last on screen: a value by its
-    // spring's least visible change, or a line come or gone.
+    // spring's least visible change, a line by an 8-bit level of its opacity or a quarter pixel
+    // of its size, a line come, come to rest or gone while drawn.
     [[nodiscard]] bool changedSincePresented() const;
     [[nodiscard]] const PillLayout &target() const { return m_target; }
     [[nodiscard]] const PillFrame &frame() const { return m_frame; }
@@ -66,11 +67,17 @@ private:
         bool leaving = false;
         // The phase last on screen; none while the line has not been.
         std::optional<double> presentedPhase;
+        // How a leaving line goes.
+        SpringAnimation animation;
     };
 
     void updateFrame();
     void updateEpsilons(const PillLayout &target);
     [[nodiscard]] double lineEpsilon(const QRectF &frame) const;
+    [[nodiscard]] double lineExtentEpsilon(const QRectF &frame) const;
+    [[nodiscard]] bool lineChanged(const LineSpring &line) const;
+    [[nodiscard]] static bool lineIsDone(const LineSpring &line);
+    void removeDoneLines(QList<LineSpring> &lines);
     void retargetArtLine(
         const PillLayout &target, const QString &lineText, const SpringAnimation *animation);
     template<typename Self> static auto springsOf(Self &self);

@@ -37,6 +37,89 @@ void runFor(PillAnimator &animator, double seconds)
         animator.advance(1.0 / 60);
 }
 
+// What the painter makes of a line layer: nothing at a phase of 0 or less, else the phase's
+// opacity clamped to 1 and a size of 0.8 + 0.2 * phase about the frame's centre.
+struct ShownLine {
+    bool drawn;
+    double opacity;
+    // From the centre to the far end, in device pixels.
+    double reach;
+};
+
+ShownLine shownLine(const PillLineLayer &line, double ratio)
+{
+    const double size = std::max({ 1.0, line.frame.width(), line.frame.height() });
+    return { line.phase > 0, std::clamp(line.phase, 0.0, 1.0),
+        (0.8 + 0.2 * line.phase) * size / 2 * ratio };
+}
+
+// An 8-bit level of opacity, or a quarter of a device pixel at the line's ends.
+bool differsVisibly(const ShownLine &a, const ShownLine &b)
+{
+    if (!a.drawn && !b.drawn)
+        return false;
+    const bool faded = std::abs(a.opacity - b.opacity) >= 1.0 / 255;
+    return faded || (a.drawn && b.drawn && std::abs(a.reach - b.reach) >= 0.25);
+}
+
+const PillLineLayer *sameLayer(const QList<PillLineLayer> &lines, const PillLineLayer &line)
+{
+    for (const PillLineLayer &other : lines)
+        if (other.text == line.text && other.leaving == line.leaving)
+            return &other;
+    return nullptr;
+}
+
+// Whether a line of `now` looks other than on `shown`, came, went while drawn, or came to rest.
+QString visibleLineChange(const PillFrame &shown, const PillFrame &now, double ratio)
+{
+    for (const PillLineLayer &line : now.lines) {
+        const PillLineLayer *before = sameLayer(shown.lines, line);
+        if (!before)
+            return u"%1 came"_s.arg(line.text);
+        if (line.phase == 1 && before->phase != 1)
+            return u"%1 came to rest"_s.arg(line.text);
+        if (differsVisibly(shownLine(*before, ratio), shownLine(line, ratio)))
+            return u"%1 moved from %2 to %3"_s.arg(line.text).arg(before->phase).arg(line.phase);
+    }
+    for (const PillLineLayer &line : shown.lines)
+        if (!sameLayer(now.lines, line) && line.phase > 0)
+            return u"%1 went while drawn"_s.arg(line.text);
+    return {};
+}
+
+struct Presented {
+    int frames = 0;
+    int presented = 0;
+};
+
+// Runs the animation to its end at 60 frames a second, presenting what changedSincePresented()
+// asks for, and fails where a frame left out would differ visibly in its lines from the screen.
+Presented presentAnimation(PillAnimator &animator, double ratio)
+{
+    Presented count;
+    animator.markPresented();
+    PillFrame shown = animator.frame();
+    while (animator.isMoving() && count.frames < 600) {
+        animator.advance(1.0 / 60);
+        ++count.frames;
+        const PillFrame &now = animator.frame();
+        const bool changed = animator.changedSincePresented();
+        const QString change = visibleLineChange(shown, now, ratio);
+        if (!change.isEmpty() && !changed) {
+            qWarning("frame %d left out: %s", count.frames, qPrintable(change));
+            return {};
+        }
+        // The frame at rest shows whatever it holds.
+        if (changed || !animator.isMoving()) {
+            animator.markPresented();
+            shown = now;
+            ++count.presented;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_PillAnimator : public QObject
@@ -126,14 +209,89 @@ private Q_SLOTS:
             }
             // Less than a quarter of a pixel and an 8-bit level from what is on screen.
             QVERIFY(std::abs(now.layout.size.width() - shown.layout.size.width()) < 0.25);
-            QCOMPARE(now.lines.size(), shown.lines.size());
-            for (qsizetype i = 0; i < now.lines.size(); ++i)
-                QVERIFY(std::abs(now.lines.at(i).phase - shown.lines.at(i).phase) < 1.0 / 255);
+            QVERIFY2(visibleLineChange(shown, now, 1).isEmpty(),
+                qPrintable(visibleLineChange(shown, now, 1)));
         }
         QVERIFY(presented < frames);
         // The frame at rest is the target, whatever was shown before it.
         QCOMPARE(animator.frame().layout.size.width(), 340.0);
         QCOMPARE(animator.frame().lines.size(), 1);
+    }
+
+    void lineChangePresentsEveryVisibleStepAndNoMore_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("fromWidth");
+        QTest::addColumn<double>("toWidth");
+        QTest::addColumn<int>("mostFrames");
+        QTest::newRow("same width, ratio 1") << 1.0 << 250.0 << 250.0 << 20;
+        QTest::newRow("same width, ratio 2") << 2.0 << 250.0 << 250.0 << 23;
+        QTest::newRow("a little wider, ratio 1") << 1.0 << 240.0 << 262.0 << 20;
+        QTest::newRow("short to long, ratio 2") << 2.0 << 120.0 << 420.0 << 35;
+        QTest::newRow("widest, ratio 2") << 2.0 << 200.0 << 1000.0 << 42;
+    }
+
+    void lineChangePresentsEveryVisibleStepAndNoMore()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, fromWidth);
+        QFETCH(double, toWidth);
+        QFETCH(int, mostFrames);
+        PillAnimator animator;
+        animator.setDevicePixelRatio(ratio);
+        animator.setTarget(layout(false, false, fromWidth), u"one"_s, nullptr);
+        animator.setTarget(layout(false, false, toWidth), u"two"_s, &PillSprings::morph);
+        const Presented count = presentAnimation(animator, ratio);
+        QVERIFY(count.frames > 0);
+        QVERIFY2(count.presented <= mostFrames,
+            qPrintable(u"%1 of %2 frames"_s.arg(count.presented).arg(count.frames)));
+        QCOMPARE(animator.frame().lines.size(), 1);
+        QCOMPARE(animator.frame().lines.first().phase, 1.0);
+    }
+
+    void leavingLineOutOfSightCausesNoFrame_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("width");
+        QTest::newRow("usual line") << 1.0 << 250.0;
+        // So wide that its swing back above 0 is still worth waiting for.
+        QTest::newRow("wide line, ratio 2") << 2.0 << 1000.0;
+    }
+
+    void leavingLineOutOfSightCausesNoFrame()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, width);
+        PillAnimator animator;
+        animator.setDevicePixelRatio(ratio);
+        const PillLayout shown = layout(false, false, width);
+        animator.setTarget(shown, u"one"_s, nullptr);
+        // The line alone goes; the pill stays as it is.
+        PillLayout without = shown;
+        without.line.reset();
+        animator.setTarget(without, u"one"_s, &PillSprings::morph);
+        animator.markPresented();
+        int framesOutOfSight = 0;
+        bool presentedOutOfSight = false;
+        while (animator.isMoving()) {
+            animator.advance(1.0 / 60);
+            const QList<PillLineLayer> &lines = animator.frame().lines;
+            if (presentedOutOfSight) {
+                // Neither its swing below 0 nor its going shows.
+                QVERIFY(!animator.changedSincePresented());
+                framesOutOfSight += lines.isEmpty() ? 0 : 1;
+                continue;
+            }
+            QVERIFY(animator.changedSincePresented());
+            animator.markPresented();
+            presentedOutOfSight = lines.isEmpty() || lines.first().phase <= 0;
+        }
+        QVERIFY(presentedOutOfSight);
+        QVERIFY(animator.frame().lines.isEmpty());
+        // A usual line goes as soon as it is out of sight; a wide one may linger a few frames.
+        QVERIFY(framesOutOfSight < 30);
+        if (width < 500)
+            QCOMPARE(framesOutOfSight, 0);
     }
 
     void minimisingRemovesTheLine()
