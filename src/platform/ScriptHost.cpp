@@ -50,13 +50,19 @@ bool isNotRunningError(const QDBusMessage &reply)
         || reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s;
 }
 
-QDBusMessage callPlayer(
-    const QString &interface, const QString &method, const QVariantList &args, bool mayStartPlayer)
+// The two calls never change, so each is made once and sent as often as asked.
+QDBusMessage playerCall(
+    QStringView interface, const QString &method, const QVariantList &args, bool mayStartPlayer)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        spotifyMprisService.toString(), mprisObjectPath.toString(), interface, method);
+        spotifyMprisService.toString(), mprisObjectPath.toString(), interface.toString(), method);
     call.setArguments(args);
     call.setAutoStartService(mayStartPlayer);
+    return call;
+}
+
+QDBusMessage callPlayer(const QDBusMessage &call)
+{
     return QDBusConnection::sessionBus().call(call, QDBus::Block, int(busCallTimeout.count()));
 }
 
@@ -162,8 +168,9 @@ QString stateText(const QString &playbackStatus)
 
 ScriptResult readOut()
 {
-    const QDBusMessage reply = callPlayer(u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s,
+    static const QDBusMessage call = playerCall(u"org.freedesktop.DBus.Properties", u"GetAll"_s,
         { mprisPlayerInterface.toString() }, false);
+    const QDBusMessage reply = callPlayer(call);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return isNotRunningError(reply) ? text(QString()) : failure(reply);
     if (reply.signature() != u"a{sv}"_s) {
@@ -193,8 +200,8 @@ ScriptResult readOut()
 
 ScriptResult playPause()
 {
-    const QDBusMessage reply
-        = callPlayer(mprisPlayerInterface.toString(), u"PlayPause"_s, {}, true);
+    static const QDBusMessage call = playerCall(mprisPlayerInterface, u"PlayPause"_s, {}, true);
+    const QDBusMessage reply = callPlayer(call);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return failure(reply);
     return {};

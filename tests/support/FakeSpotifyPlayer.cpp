@@ -3,14 +3,18 @@
 #include "platform/SpotifyMpris.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -167,16 +171,44 @@ FakeSpotifyPlayer::~FakeSpotifyPlayer()
 
 bool FakeSpotifyPlayer::launch()
 {
-    if (!m_launched)
+    if (!m_launched) {
         m_launched = m_connection.registerService(Platform::spotifyMprisService.toString());
+        catchUpOnNameChanges();
+    }
     return m_launched;
 }
 
 void FakeSpotifyPlayer::quit()
 {
-    if (m_launched)
+    if (m_launched) {
         m_connection.unregisterService(Platform::spotifyMprisService.toString());
+        catchUpOnNameChanges();
+    }
     m_launched = false;
+}
+
+void FakeSpotifyPlayer::catchUpOnNameChanges()
+{
+    // The bus relays everything to a connection in the order it handled it, and the connection
+    // hands it to this thread in that order: once a marker name taken after the changes is seen
+    // here, every earlier owner change has been delivered too.
+    const QString markerName = u"org.quillhaven.test.CatchUp"_s;
+    const QString markerConnection = u"fake-spotify-player-catch-up"_s;
+    QDBusConnection here = QDBusConnection::sessionBus();
+    QDBusServiceWatcher watcher(markerName, here, QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::seconds(10), &loop, &QEventLoop::quit);
+    // The watch is in place at the bus before the marker is taken.
+    Q_UNUSED(here.call(QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s,
+        u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus.Peer"_s, u"Ping"_s)))
+
+    QDBusConnection marker
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, markerConnection);
+    if (marker.registerService(markerName))
+        loop.exec();
+    marker.unregisterService(markerName);
+    QDBusConnection::disconnectFromBus(markerConnection);
 }
 
 QVariantMap FakeSpotifyPlayer::metadataFor(const TrackInfo &track, Style style)

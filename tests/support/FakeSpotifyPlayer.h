@@ -43,9 +43,14 @@ public:
     explicit FakeSpotifyPlayer(QObject *parent = nullptr);
     ~FakeSpotifyPlayer() override;
 
-    // Takes the client's bus name (the player starts) or gives it up (the player quits).
+    // Takes the client's bus name (the player starts) or gives it up (the player quits). Both
+    // return once this process's own session bus connection has taken in the change.
     [[nodiscard]] bool launch();
     void quit();
+    // Delivers every owner change the bus made so far to this process's own session bus
+    // connection, as a turn of the application's event loop between two reads would: for a
+    // player in another process that was just started or ended.
+    static void catchUpOnNameChanges();
     [[nodiscard]] bool isLaunched() const { return m_launched; }
 
     [[nodiscard]] static QVariantMap metadataFor(

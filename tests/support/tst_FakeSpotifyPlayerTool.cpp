@@ -1,5 +1,6 @@
 #include "nowplaying/NowPlaying.h"
 #include "platform/SystemLog.h"
+#include "support/FakeSpotifyPlayer.h"
 
 #include <QProcess>
 #include <QTest>
@@ -97,12 +98,16 @@ private:
     {
         m_tool.start(QStringLiteral(FAKE_SPOTIFY_PLAYER_PATH), args);
         QCOMPARE(readLine(), u"ready"_s);
+        FakeSpotifyPlayer::catchUpOnNameChanges();
     }
 
     QString send(const QString &line)
     {
         m_tool.write(line.toUtf8() + '\n');
-        return readLine();
+        const QString answer = readLine();
+        if (line == u"launch"_s || line == u"quit"_s)
+            FakeSpotifyPlayer::catchUpOnNameChanges();
+        return answer;
     }
 
     QString readLine()
