@@ -151,7 +151,15 @@ QImage blurredOneColour(const QImage &image, QRgb colour, int radius, BlurEdge e
 {
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
     Q_ASSERT(qAlpha(colour) == 255);
-    QImage coverage = image.convertToFormat(QImage::Format_Alpha8);
+    const int w = image.width();
+    const int h = image.height();
+    QImage coverage(image.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *to = coverage.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            to[x] = uchar(qAlpha(from[x]));
+    }
     boxBlur(coverage, radius, edge);
     // The pixel that one paint of the colour at each coverage makes: never brighter than its
     // alpha, so a valid premultiplied value.
@@ -160,10 +168,10 @@ QImage blurredOneColour(const QImage &image, QRgb colour, int radius, BlurEdge e
         premultiplied[size_t(a)]
             = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
     QImage blurred(image.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < blurred.height(); ++y) {
+    for (int y = 0; y < h; ++y) {
         const uchar *from = coverage.constScanLine(y);
         auto *to = reinterpret_cast<QRgb *>(blurred.scanLine(y));
-        for (int x = 0; x < blurred.width(); ++x)
+        for (int x = 0; x < w; ++x)
             to[x] = premultiplied[from[x]];
     }
     blurred.setDevicePixelRatio(image.devicePixelRatio());
