@@ -33,6 +33,15 @@ void blurImage(QImage &image, int radius)
         boxBlur(image, std::max(1, radius / 2), BlurEdge::Transparent);
 }
 
+// The text is one colour at each pixel's coverage: blurring the coverage alone is enough.
+QImage blurredLine(const QImage &sharp, int radius)
+{
+    if (radius < 1)
+        return sharp.copy();
+    return blurredOneColour(
+        sharp, lineColour.rgba(), std::max(1, radius / 2), BlurEdge::Transparent);
+}
+
 // Qt's raster engine hands a transformed image fill of more than about a hundred spans (some
 // thirty rows) to its thread pool, and waking the pool every frame costs more than the fill.
 // Drawn in bands of whole device rows, each fill stays on this thread with the same pixels:
@@ -504,24 +513,33 @@ void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineSt
         painter.restore();
         return;
     }
-    const double opacity = std::clamp(phase, 0.0, 1.0);
-    if (opacity <= 0)
+    // An image drawn at less than half an 8-bit level of opacity changes no pixel by a level:
+    // the ends of the crossfade leave it out.
+    constexpr double leastOpacity = 0.5 / 255;
+    const double base = painter.opacity();
+    const double opacity = base * std::clamp(phase, 0.0, 1.0);
+    if (opacity < leastOpacity)
         return;
+    const double blur = std::clamp(1 - phase, 0.0, 1.0);
+    const double sharpOpacity = opacity * (1 - blur);
+    const double blurredOpacity = opacity * blur;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
-    const double blur = std::clamp(1 - phase, 0.0, 1.0);
 
     painter.save();
     painter.translate(rect.center());
     painter.scale(scale, scale);
     const QPointF topLeft(-rect.width() / 2 - images.margin, -rect.height() / 2 - images.margin);
-    const double base = painter.opacity();
     drawInRowBands(painter, QRectF(topLeft, images.sharp.deviceIndependentSize()), [&] {
-        painter.setOpacity(base * opacity * (1 - blur));
-        painter.drawImage(topLeft, images.sharp);
-        painter.setOpacity(base * opacity * blur);
-        painter.drawImage(topLeft, images.blurred);
+        if (sharpOpacity >= leastOpacity) {
+            painter.setOpacity(sharpOpacity);
+            painter.drawImage(topLeft, images.sharp);
+        }
+        if (blurredOpacity >= leastOpacity) {
+            painter.setOpacity(blurredOpacity);
+            painter.drawImage(topLeft, images.blurred);
+        }
     });
     painter.restore();
 }
@@ -587,8 +605,7 @@ const PillPainter::LineCache::Images &PillPainter::lineImages(
         p.drawText(QRectF(QPointF(margin, margin), textSize),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
-    images.blurred = images.sharp.copy();
-    blurImage(images.blurred, int(lineBlurRadius * dpr));
+    images.blurred = blurredLine(images.sharp, int(lineBlurRadius * dpr));
     images.sharp.setDevicePixelRatio(dpr);
     images.blurred.setDevicePixelRatio(dpr);
     cache.images.push_back(std::move(images));

@@ -232,6 +232,9 @@ private Q_SLOTS:
             QTest::newRow(name + ", blurring in") << length << 0.3 << false << 1.0;
             QTest::newRow(name + ", art state") << length << 1.0 << true << 1.0;
         }
+        // The ends of the crossfade, where an image too faint to change a pixel is left out.
+        QTest::newRow("20000 characters, all but transparent") << 20'000 << 0.0015 << false << 1.0;
+        QTest::newRow("20000 characters, all but sharp") << 20'000 << 0.9985 << false << 1.0;
         QTest::newRow("100000 characters, steady, scale 2") << 100'000 << 1.0 << false << 2.0;
         QTest::newRow("1000000 characters, blurring in, scale 2")
             << 1'000'000 << 0.05 << false << 2.0;
@@ -297,8 +300,8 @@ private Q_SLOTS:
                 + u".png"_s);
         QVERIFY(largestDifference(painted, expected) <= 1);
 
-        // Not nothing on either: the line shows, a compact one from edge to edge (scaled down,
-        // its start may move in; the rest still reaches the far edge).
+        // Not nothing on either unless all but transparent: the line shows, a compact one from edge
+        // to edge (scaled down, its start may move in; the rest still reaches the far edge).
         const QRect rows = QTransform::fromScale(dpr, dpr)
                                .mapRect(pillToView(viewWidth, frame.layout).mapRect(line.frame))
                                .toAlignedRect();
@@ -311,6 +314,10 @@ private Q_SLOTS:
             }
             return count;
         };
+        if (phase < 0.01) {
+            QCOMPARE(lit(0, painted.width()), 0);
+            return;
+        }
         const int edge = int(40 * dpr);
         if (artExpanded) {
             QVERIFY(lit(rows.left(), rows.right()) > 20);
