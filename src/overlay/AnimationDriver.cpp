@@ -48,7 +48,28 @@ void AnimationDriver::wake()
         m_last = m_clock();
         m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
         scheduleNext();
+    } else if (m_skipping) {
+        // Something new to show: the next frame comes at the next period again.
+        m_skipping = false;
+        m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
+        scheduleNext();
     }
+}
+
+double AnimationDriver::frameSeconds() const
+{
+    return std::chrono::duration<double>(m_period).count();
+}
+
+void AnimationDriver::skipFrames(int count)
+{
+    // The frame after them still advances by its whole time.
+    count = std::min(count, int(longestFrame / frameSeconds()) - 1);
+    if (count <= 0 || !m_timer.isActive())
+        return;
+    m_skipping = true;
+    m_nextFrame += m_period * count;
+    arm();
 }
 
 void AnimationDriver::scheduleNext()
@@ -59,14 +80,20 @@ void AnimationDriver::scheduleNext()
     // A late frame does not make the next ones hurry to catch up.
     if (m_nextFrame <= now)
         m_nextFrame = now + m_period;
-    const auto wait = std::clamp(
-        round<milliseconds>(m_nextFrame - now), milliseconds(1), ceil<milliseconds>(m_period));
-    m_timer.start(wait);
+    arm();
+}
+
+void AnimationDriver::arm()
+{
+    using namespace std::chrono;
+    const nanoseconds now(m_schedule.nsecsElapsed());
+    m_timer.start(std::max(round<milliseconds>(m_nextFrame - now), milliseconds(1)));
 }
 
 void AnimationDriver::stop()
 {
     m_timer.stop();
+    m_skipping = false;
 }
 
 void AnimationDriver::tick()
@@ -74,6 +101,7 @@ void AnimationDriver::tick()
     const qint64 now = m_clock();
     const double seconds = std::min(longestFrame, double(now - m_last) / 1e9);
     m_last = now;
+    m_skipping = false;
     scheduleNext();
     Q_EMIT frame(seconds);
 }

@@ -30,9 +30,13 @@ public:
     // milliseconds.
     void setFrameInterval(std::chrono::nanoseconds interval);
 
-    // Starts ticking; the first frame's time counts from now.
+    // Starts ticking; the first frame's time counts from now. While ticking, brings frames left
+    // out by skipFrames() back to the next period.
     void wake();
     void stop();
+    // Leaves out the next `count` frames, which would show nothing new; called on a frame.
+    void skipFrames(int count);
+    [[nodiscard]] double frameSeconds() const;
     [[nodiscard]] bool isRunning() const { return m_timer.isActive(); }
 
 Q_SIGNALS:
@@ -41,6 +45,7 @@ Q_SIGNALS:
 private:
     void tick();
     void scheduleNext();
+    void arm();
 
     QTimer m_timer;
     Clock m_clock;
@@ -49,4 +54,5 @@ private:
     QElapsedTimer m_schedule;
     std::chrono::nanoseconds m_period = std::chrono::milliseconds(16);
     std::chrono::nanoseconds m_nextFrame {};
+    bool m_skipping = false;
 };

@@ -48,6 +48,8 @@ NotchRootView::NotchRootView(PillSources sources, QWidget *parent)
     connect(&m_waveform, &WaveformTicker::stepped, this, &NotchRootView::repaintWaveform);
     connect(
         m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::updateWaveformAnimation);
+    // The player's advances wake the event loop twenty times a second while it plays.
+    connect(m_nowPlaying, &NowPlaying::positionSecChanged, &m_waveform, &WaveformTicker::catchUp);
 
     m_seenTrack = m_nowPlaying->track();
     m_seenIsPlaying = m_nowPlaying->isPlaying();
@@ -237,22 +239,34 @@ void NotchRootView::commit(const SpringAnimation *animation)
     m_animator.setTarget(target, m_lineText, plan.animation);
     if (sizeChanged)
         m_hover->setCurrentSize(target.size);
-    if (m_animator.isMoving())
+    if (m_animator.isMoving()) {
         m_driver.wake();
+        // The animation's first frame shows the change; until then nothing differs.
+        if (!m_animator.changedSincePresented())
+            return;
+    }
     repaintPill();
 }
 
 void NotchRootView::animationFrame(double seconds)
 {
+    // A glyph step due now is painted with this frame.
+    m_waveform.catchUp();
     m_animator.advance(seconds);
     if (!m_animator.isMoving()) {
         // The frame at rest always shows, exactly.
         m_driver.stop();
-    } else if (!m_animator.changedSincePresented()) {
-        repaintArea(std::exchange(m_waitingArea, {}));
+        repaintPill();
         return;
     }
-    repaintPill();
+    if (m_animator.changedSincePresented())
+        repaintPill();
+    else
+        repaintArea(std::exchange(m_waitingArea, {}));
+    // A wake-up costs the desktop more than the frame: frames that would show nothing new are
+    // not woken for.
+    constexpr int lookAhead = 8;
+    m_driver.skipFrames(m_animator.framesWithoutVisibleChange(m_driver.frameSeconds(), lookAhead));
 }
 
 void NotchRootView::repaintPill()
@@ -286,8 +300,18 @@ void NotchRootView::repaintArea(const QRegion &area)
         update(area);
 }
 
-bool NotchRootView::presentNow(const QRegion &area)
+bool NotchRootView::presentNow(const QRegion &changed)
 {
+    // Each rectangle is a request and a damage report to the compositor; a region that nearly
+    // fills its bounds goes as one.
+    qint64 pixels = 0;
+    for (const QRect &rect : changed)
+        pixels += qint64(rect.width()) * rect.height();
+    const QRect outer = changed.boundingRect();
+    const QRegion area
+        = changed.rectCount() > 1 && pixels * 4 >= qint64(outer.width()) * outer.height() * 3
+        ? QRegion(outer)
+        : changed;
     QWidget *top = window();
     QWindow *handle = top->windowHandle();
     const qreal ratio = devicePixelRatioF();
@@ -456,6 +480,7 @@ void NotchRootView::repaintWaveform()
     // A running animation paints the glyph's step with its next frame, on the same wake-up.
     if (m_driver.isRunning()) {
         m_waitingArea += PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
+        m_driver.wake();
         return;
     }
     repaintArea(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect() & rect());

@@ -116,7 +116,7 @@ private:
     // Puts the current frame's `area` on screen: at once, straight into the window, where the
     // window takes it, otherwise through Qt's next paint.
     void repaintArea(const QRegion &area);
-    [[nodiscard]] bool presentNow(const QRegion &area);
+    [[nodiscard]] bool presentNow(const QRegion &changed);
     // The display's pixel density and rate, for the animations.
     void adoptScreen();
     // The current frame again, for a change of what it shows but not of where.

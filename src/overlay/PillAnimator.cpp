@@ -81,8 +81,9 @@ double PillAnimator::lineExtentEpsilon(const QRectF &frame) const
 // not at all at a phase of 0 or less: above 1 only its size shows, below 0 nothing does.
 bool PillAnimator::lineChanged(const LineSpring &line) const
 {
+    // A line on its way in shows nothing before its phase passes 0.
     if (!line.presentedPhase)
-        return true;
+        return line.phase.value() > 0 || !line.phase.isMoving();
     const double now = line.phase.value();
     const double shown = *line.presentedPhase;
     if (now == shown)
@@ -263,6 +264,18 @@ void PillAnimator::markPresented()
         for (LineSpring &line : *lines)
             line.presentedPhase = line.phase.value();
     m_lineRemoved = false;
+}
+
+int PillAnimator::framesWithoutVisibleChange(double frameSeconds, int most) const
+{
+    // The springs' curves are closed forms: a copy stepped ahead lands where the frames will.
+    PillAnimator ahead = *this;
+    for (int frames = 0; frames < most; ++frames) {
+        ahead.advance(frameSeconds);
+        if (!ahead.isMoving() || ahead.changedSincePresented())
+            return frames;
+    }
+    return most;
 }
 
 bool PillAnimator::changedSincePresented() const

@@ -56,6 +56,9 @@ public:
     // spring's least visible change, a line by an 8-bit level of its opacity or a quarter pixel
     // of its size, a line come, come to rest or gone while drawn.
     [[nodiscard]] bool changedSincePresented() const;
+    // How many of the next frames, `frameSeconds` apart, would change nothing visibly with the
+    // animation still running; at most `most`.
+    [[nodiscard]] int framesWithoutVisibleChange(double frameSeconds, int most) const;
     [[nodiscard]] const PillLayout &target() const { return m_target; }
     [[nodiscard]] const PillFrame &frame() const { return m_frame; }
 
