@@ -163,6 +163,8 @@ void NotchRootView::observeIsPlaying()
 
 void NotchRootView::trackDidChange(const std::optional<Track> &track)
 {
+    // The caption beside the art state's glyph names the track.
+    m_glyphArea = {};
     loadArtwork(track ? track->artworkURL : std::nullopt);
     if (track)
         m_lyrics->load(*track);
@@ -483,7 +485,40 @@ void NotchRootView::repaintWaveform()
         m_driver.wake();
         return;
     }
-    repaintArea(PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect() & rect());
+    const QRect area
+        = PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect() & rect();
+    if (!presentKeptGlyph(area))
+        repaintArea(area);
+}
+
+bool NotchRootView::presentKeptGlyph(const QRect &area)
+{
+    QWindow *handle = window()->windowHandle();
+    const qreal ratio = devicePixelRatioF();
+    GlyphArea &kept = m_glyphArea;
+    if (kept.frame != pillFrame() || kept.isPlaying != m_nowPlaying->isPlaying()
+        || kept.cover != m_coverImage.cacheKey() || kept.area != area || kept.ratio != ratio)
+        kept = { pillFrame(), m_nowPlaying->isPlaying(), m_coverImage.cacheKey(), area, ratio, {} };
+    if (area.isEmpty() || handle == nullptr || !isVisible() || m_state.waveformHovered
+        || ratio != std::round(ratio) || !m_presenter.canPresent(*handle))
+        return false;
+    const auto levels = PillGlyphs::WaveformEffect::barLevels(m_waveform.seconds());
+    const auto found = std::find_if(kept.steps.cbegin(), kept.steps.cend(),
+        [&](const auto &step) { return step.first == levels; });
+    const int scale = int(ratio);
+    const QPoint origin = (mapTo(window(), QPoint(0, 0)) + area.topLeft()) * scale;
+    if (found != kept.steps.cend()) {
+        m_presenter.present(*handle, found->second, origin, QRect(origin, found->second.size()));
+        Q_EMIT painted(area);
+        return true;
+    }
+    if (!presentNow(area))
+        return false;
+    // The scratch image holds the area just sent, from its first pixel.
+    constexpr size_t everyStep = PillGlyphs::WaveformEffect::steps;
+    if (kept.steps.size() < everyStep)
+        kept.steps.emplace_back(levels, m_scratch.copy(QRect(QPoint(0, 0), area.size() * scale)));
+    return true;
 }
 
 void NotchRootView::setWaveformClock(AnimationDriver::Clock clock)

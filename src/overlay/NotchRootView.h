@@ -16,9 +16,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ArtworkLoader;
 class PillContextMenu;
@@ -159,6 +161,18 @@ private:
     QImage m_scratch;
     // What waits for the animation's next frame to be painted with it.
     QRegion m_waitingArea;
+    // The glyph's area as sent at each step of its highlight while nothing else in the frame
+    // changes: a step then sends kept pixels and paints nothing.
+    struct GlyphArea {
+        PillFrame frame;
+        bool isPlaying = false;
+        qint64 cover = 0;
+        QRect area;
+        qreal ratio = 0;
+        std::vector<std::pair<std::array<double, PillGlyphs::waveformBarCount>, QImage>> steps;
+    };
+    GlyphArea m_glyphArea;
+    [[nodiscard]] bool presentKeptGlyph(const QRect &area);
     AnimationDriver m_driver;
     Deferral m_deferral;
     QPointer<PillContextMenu> m_menu;

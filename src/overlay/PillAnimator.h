@@ -30,6 +30,8 @@ struct PillFrame {
     double grabberOpacity = 0;
     // The art state's line, with its own copies while one replaces another.
     QList<PillLineLayer> artLines;
+
+    friend bool operator==(const PillFrame &, const PillFrame &) = default;
 };
 
 // Springs behind every animated value of the pill. A new target retargets the springs whose

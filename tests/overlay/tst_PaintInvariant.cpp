@@ -429,6 +429,17 @@ void tst_PaintInvariant::windowHoldsAFullPaint_data()
     QTest::newRow("glyph steps while playing")
         << Steps { { Play }, { Settle }, { GlyphStep }, { GlyphStep }, { GlyphStep }, { Hover },
                { Settle }, { GlyphStep }, { GlyphStep }, { GlyphStep } };
+    Steps cycles { { Play }, { Settle } };
+    // Round the highlight's cycle and on, where a step sends pixels kept from the round before,
+    // then the same after the line changed under it.
+    for (int round = 0; round < 2; ++round) {
+        for (int step = 0; step < PillGlyphs::WaveformEffect::steps + 2; ++step)
+            cycles.append({ GlyphStep });
+        if (round == 0)
+            cycles += Steps { { Line, 2 }, { Settle } };
+    }
+    QTest::newRow("glyph steps round the highlight's cycle, before and after a line change")
+        << cycles;
     QTest::newRow("glyph steps on a long line") << Steps { { Play }, { Line, 1 }, { Settle },
         { GlyphStep }, { GlyphStep }, { Hover }, { Settle }, { GlyphStep }, { GlyphStep } };
     QTest::newRow("exposed or shown again after frames sent straight to the window")
