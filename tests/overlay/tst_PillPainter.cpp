@@ -141,6 +141,7 @@ struct Look {
     QPointF offset;
     int cover = 0;
     bool coverHovered = false;
+    bool minimized = false;
 };
 
 PillFrame frameFor(const Look &look, const QFont &font)
@@ -148,6 +149,7 @@ PillFrame frameFor(const Look &look, const QFont &font)
     PillLayoutInput in;
     in.lineSize = VisibleLine::measure(look.text, font);
     in.coverHovered = look.coverHovered;
+    in.isMinimized = look.minimized;
     PillAnimator animator;
     animator.setTarget(layoutPill(in), look.text, nullptr);
     return animator.frame();
@@ -256,12 +258,16 @@ private Q_SLOTS:
         wholePixel.offset = QPointF(3, 1);
         Look otherCover;
         otherCover.cover = 1;
+        // As wide and in the same place, only shorter.
+        Look minimized;
+        minimized.minimized = true;
         Look turned;
         turned.coverHovered = true;
         for (const qreal dpr : { 1.0, 2.0 }) {
             const QByteArray scale = dpr == 1 ? "" : ", scale 2";
             QTest::newRow("same frame" + scale) << compact << compact << dpr;
             QTest::newRow("pill widened" + scale) << compact << wider << dpr;
+            QTest::newRow("pill minimised" + scale) << compact << minimized << dpr;
             QTest::newRow("moved by part of a pixel" + scale) << compact << halfPixel << dpr;
             QTest::newRow("moved by whole pixels" + scale) << compact << wholePixel << dpr;
         }
@@ -310,28 +316,29 @@ private Q_SLOTS:
             paint(fresh, image, look);
             return image;
         };
-        auto check = [&](const QImage &painted, const QImage &wanted, const char *when) {
-            if (largestDifference(painted, wanted) > 1) {
-                const QString name = u"pill-kept-"_s
-                    + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u'-'
-                    + QString::fromLatin1(when).replace(u' ', u'-');
-                saveForPeople(painted, name + u".png"_s);
-                saveForPeople(wanted, name + u"-expected.png"_s);
-                QFAIL(when);
-            }
+        // Kept for people to look at where they differ.
+        auto matches = [&](const QImage &painted, const QImage &wanted, const char *when) {
+            if (largestDifference(painted, wanted) <= 1)
+                return true;
+            const QString name = u"pill-kept-"_s
+                + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u'-'
+                + QString::fromLatin1(when).replace(u' ', u'-');
+            saveForPeople(painted, name + u".png"_s);
+            saveForPeople(wanted, name + u"-expected.png"_s);
+            return false;
         };
 
         // Twice alike: the second paint draws from the kept images.
         for (const char *when : { "before, first paint", "before, from kept images" }) {
             QImage image = blank();
             paint(kept, image, before);
-            check(image, expected(before), when);
+            QVERIFY2(matches(image, expected(before), when), when);
         }
         const QImage wanted = expected(after);
         for (const char *when : { "after, first paint", "after, second paint" }) {
             QImage image = blank();
             paint(kept, image, after);
-            check(image, wanted, when);
+            QVERIFY2(matches(image, wanted, when), when);
         }
         // A repaint of the left half of the pill, reaching its edges and the cover.
         const PillFrame frame = frameFor(after, kept.lineFont());
@@ -339,7 +346,7 @@ private Q_SLOTS:
                                 .mapRect(QRectF(QPointF(-2, 4), frame.layout.size * 0.5));
         QImage image = wanted;
         paint(kept, image, after, half.toAlignedRect());
-        check(image, wanted, "after, part repainted");
+        QVERIFY2(matches(image, wanted, "after, part repainted"), "after, part repainted");
     }
 
     // A line far wider than the window shows as if all of it were laid out and drawn, though
