@@ -29,7 +29,8 @@ struct PillScene {
 };
 
 // Paints an animated pill frame. Keeps the few images that animations need (the shadow, the
-// lines while they blur in or out) so that a frame costs little to paint.
+// lines while they blur in or out, the fill and cover that stay still around them) so that a
+// frame costs little to paint.
 class PillPainter
 {
 public:
