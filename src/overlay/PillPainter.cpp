@@ -152,7 +152,10 @@ QRectF PillPainter::lineBounds(const PillLineLayer &line)
     return { centre + (area.topLeft() - centre) * scale, area.size() * scale };
 }
 
-QRectF PillPainter::artworkBounds(const ArtworkPlacement &artwork)
+namespace {
+
+// The cover's frame scaled and turned about its centre.
+QTransform coverTurn(const ArtworkPlacement &artwork)
 {
     const QPointF centre = artwork.frame.center();
     QTransform turn;
@@ -160,6 +163,14 @@ QRectF PillPainter::artworkBounds(const ArtworkPlacement &artwork)
     turn.rotate(artwork.degrees);
     turn.scale(artwork.scale, artwork.scale);
     turn.translate(-centre.x(), -centre.y());
+    return turn;
+}
+
+} // namespace
+
+QRectF PillPainter::artworkBounds(const ArtworkPlacement &artwork)
+{
+    const QTransform turn = coverTurn(artwork);
     // The caption lies on the cover's frame, neither turned nor scaled.
     return turn.mapRect(artwork.frame).united(artwork.frame);
 }
@@ -223,7 +234,9 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     if (layout.size.isEmpty())
         return;
     const Exposure exposure { pillToView(viewWidth, layout), exposed };
-    const QTransform viewToDevice = painter.deviceTransform();
+    const QRect exposedDevice = exposure.area.isEmpty()
+        ? QRect()
+        : painter.deviceTransform().mapRect(exposure.area).toAlignedRect();
     bool skipped = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -234,9 +247,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
     if (layout.shadow > 0.001 && exposure.shows(shadowBounds(layout)))
         paintShadow(painter, layout);
     if (exposure.shows(pillRect))
-        fillPill(painter, pillRect,
-            exposure.area.isEmpty() ? QRect()
-                                    : viewToDevice.mapRect(exposure.area).toAlignedRect());
+        fillPill(painter, pillRect, exposedDevice);
 
     const double contentOpacity = std::clamp(layout.defaultContentOpacity, 0.0, 1.0);
     if (contentOpacity > 0) {
@@ -264,7 +275,7 @@ void PillPainter::paint(QPainter &painter, double viewWidth, const PillFrame &fr
         painter.setOpacity(1);
     }
     if (exposure.shows(artworkBounds(layout.artwork)))
-        paintArtwork(painter, layout, scene);
+        paintArtwork(painter, layout, scene, exposedDevice);
     painter.restore();
     // A line left out of a small repaint is still the frame's.
     if (!skipped) {
@@ -299,6 +310,54 @@ bool PillPainter::paintArtContent(
     return skipped;
 }
 
+template<typename Paint>
+bool PillPainter::paintKept(QPainter &painter, KeptPart &kept, const QTransform &toDevice,
+    const QRectF &bounds, PartKey key, QImage::Format format, const QRect &exposedDevice,
+    const Paint &paintPart)
+{
+    if (toDevice.type() > QTransform::TxScale) {
+        kept.lastPainted.reset();
+        return false;
+    }
+    const QRectF device = toDevice.mapRect(padded(bounds));
+    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    key.toDevice = QTransform(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
+    key.subpixel = device.topLeft() - QPointF(origin);
+    const bool still = kept.lastPainted == key;
+    kept.lastPainted = key;
+    if (!still)
+        return false;
+    const QTransform viewToDevice = painter.deviceTransform();
+    if (kept.image.isNull() || kept.key != key) {
+        kept.image = {};
+        QImage image(QSize(int(std::ceil(device.right())) - origin.x() + 1,
+                         int(std::ceil(device.bottom())) - origin.y() + 1),
+            format);
+        image.fill(0);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(viewToDevice * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            paintPart(p);
+        }
+        kept.image = std::move(image);
+        kept.key = key;
+    }
+    // Only what the paint exposes: the rest is clipped away anyway.
+    QRect source = kept.image.rect();
+    if (!exposedDevice.isEmpty())
+        source &= exposedDevice.translated(-origin);
+    if (source.isEmpty())
+        return true;
+    painter.save();
+    // Drawn in device pixels from here.
+    painter.setWorldTransform((painter.worldTransform().inverted() * viewToDevice).inverted());
+    painter.drawImage(origin + source.topLeft(), kept.image, source);
+    painter.restore();
+    return true;
+}
+
 void PillPainter::fillPill(QPainter &painter, const QRectF &rect, const QRect &exposedDevice)
 {
     // A small repaint within the body (the glyph's step) fills its own pixels alone: there the
@@ -323,7 +382,11 @@ void PillPainter::fillPill(QPainter &painter, const QRectF &rect, const QRect &e
             }
         }
     }
-    painter.fillPath(pillPath(rect), Qt::black);
+    // Kept as coverage alone: it draws as black.
+    const PartKey key { rect.size(), 0, 0, {}, {} };
+    if (!paintKept(painter, m_keptPill, toDevice, rect, key, QImage::Format_Alpha8, exposedDevice,
+            [&](QPainter &p) { p.fillPath(pillPath(rect), Qt::black); }))
+        painter.fillPath(pillPath(rect), Qt::black);
 }
 
 const QPainterPath &PillPainter::pillPath(const QRectF &rect)
@@ -389,14 +452,22 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
     painter.restore();
 }
 
-void PillPainter::paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene)
+void PillPainter::paintArtwork(
+    QPainter &painter, const PillLayout &layout, const PillScene &scene, const QRect &exposedDevice)
 {
     const ArtworkPlacement &artwork = layout.artwork;
     const QRectF &frame = artwork.frame;
     const QSizeF deviceSize
         = painter.deviceTransform().mapRect(frame).size() * std::max(artwork.scale, 1.0);
-    CoverArt::paintCover(painter, frame, CoverArt::levelFor(scene.cover.levels, deviceSize),
-        artwork.radius, artwork.scale, artwork.degrees);
+    const QImage cover = CoverArt::levelFor(scene.cover.levels, deviceSize);
+    auto paintCover = [&](QPainter &p) {
+        CoverArt::paintCover(p, frame, cover, artwork.radius, artwork.scale, artwork.degrees);
+    };
+    const PartKey key { frame.size(), artwork.radius, cover.cacheKey(), {}, {} };
+    if (!frame.isEmpty()
+        && !paintKept(painter, m_keptCover, coverTurn(artwork) * painter.deviceTransform(), frame,
+            key, QImage::Format_ARGB32_Premultiplied, exposedDevice, paintCover))
+        paintCover(painter);
     if (artwork.captionOpacity > 0) {
         painter.save();
         painter.setOpacity(painter.opacity() * artwork.captionOpacity);

@@ -29,7 +29,8 @@ struct PillScene {
 };
 
 // Paints an animated pill frame. Keeps the few images that animations need (the shadow, the
-// lines while they blur in or out) so that a frame costs little to paint.
+// lines while they blur in or out, the fill and cover that stay still around them) so that a
+// frame costs little to paint.
 class PillPainter
 {
 public:
@@ -118,7 +119,8 @@ private:
     // True when it left out a line that the exposed area does not reach.
     bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
         const Exposure &exposure);
-    void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene);
+    void paintArtwork(QPainter &painter, const PillLayout &layout, const PillScene &scene,
+        const QRect &exposedDevice);
 
     // The play-state glyph through a kept image of its device pixels: it steps five times a
     // second in the same place.
@@ -138,6 +140,35 @@ private:
     };
     std::vector<GlyphImage> m_glyphs;
     quint64 m_glyphUses = 0;
+    // A still part's device pixels, kept while paint after paint draws it alike: a line change
+    // repaints the lines' area every frame, and there the pill's fill and the cover beside the
+    // line cost a copy. A part that changes every frame (a hover, a morph) is drawn directly,
+    // which costs less than an image per frame.
+    struct PartKey {
+        // What the pixels depend on: the part's size and look, its scale on the device and where
+        // it lies within the device pixels, not on which whole pixel that is.
+        QSizeF size;
+        double radius = 0;
+        qint64 source = 0;
+        QTransform toDevice;
+        QPointF subpixel;
+        friend bool operator==(const PartKey &, const PartKey &) = default;
+    };
+    struct KeptPart {
+        std::optional<PartKey> lastPainted;
+        PartKey key;
+        QImage image;
+    };
+    // Draws the part within `bounds` (mapped to the device by `toDevice`) from its kept image,
+    // made by `paintPart` when missing, if the paint before drew it alike. False when the caller
+    // must paint it directly.
+    template<typename Paint>
+    static bool paintKept(QPainter &painter, KeptPart &kept, const QTransform &toDevice,
+        const QRectF &bounds, PartKey key, QImage::Format format, const QRect &exposedDevice,
+        const Paint &paintPart);
+    KeptPart m_keptPill;
+    KeptPart m_keptCover;
+
     // The black pill, within `exposedDevice` (device pixels) when that is not empty.
     void fillPill(QPainter &painter, const QRectF &rect, const QRect &exposedDevice);
     // The black pill's outline for the size last painted.

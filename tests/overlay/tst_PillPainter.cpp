@@ -1,4 +1,5 @@
 #include "overlay/BoxBlur.h"
+#include "overlay/CoverArt.h"
 #include "overlay/PillPainter.h"
 #include "overlay/VisibleLine.h"
 #include "support/LongText.h"
@@ -133,7 +134,30 @@ void paintWholeLine(QPainter &p, const PillLineLayer &line, const QString &text,
     p.restore();
 }
 
+// How a frame of the kept-parts test looks: its line sets the pill's width.
+struct Look {
+    QString text = u"Hold the line"_s;
+    // Added to the painter's transform, in view coordinates.
+    QPointF offset;
+    int cover = 0;
+    bool coverHovered = false;
+    bool minimized = false;
+};
+
+PillFrame frameFor(const Look &look, const QFont &font)
+{
+    PillLayoutInput in;
+    in.lineSize = VisibleLine::measure(look.text, font);
+    in.coverHovered = look.coverHovered;
+    in.isMinimized = look.minimized;
+    PillAnimator animator;
+    animator.setTarget(layoutPill(in), look.text, nullptr);
+    return animator.frame();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Look)
 
 class tst_PillPainter : public QObject
 {
@@ -216,6 +240,113 @@ private Q_SLOTS:
         }
         QCOMPARE(lit, 0);
         QVERIFY(glowing > 20);
+    }
+
+    // The pill's fill and the cover are drawn from images kept while paint after paint draws
+    // them alike; whatever changed, a paint shows what a painter that kept nothing paints.
+    void keptPartsShowTheFrameAsPainted_data()
+    {
+        QTest::addColumn<Look>("before");
+        QTest::addColumn<Look>("after");
+        QTest::addColumn<qreal>("dpr");
+        const Look compact;
+        Look wider;
+        wider.text = u"A line that goes on far longer than the pill is wide at rest"_s;
+        Look halfPixel;
+        halfPixel.offset = QPointF(0.5, 0.25);
+        Look wholePixel;
+        wholePixel.offset = QPointF(3, 1);
+        Look otherCover;
+        otherCover.cover = 1;
+        // As wide and in the same place, only shorter.
+        Look minimized;
+        minimized.minimized = true;
+        Look turned;
+        turned.coverHovered = true;
+        for (const qreal dpr : { 1.0, 2.0 }) {
+            const QByteArray scale = dpr == 1 ? "" : ", scale 2";
+            QTest::newRow("same frame" + scale) << compact << compact << dpr;
+            QTest::newRow("pill widened" + scale) << compact << wider << dpr;
+            QTest::newRow("pill minimised" + scale) << compact << minimized << dpr;
+            QTest::newRow("moved by part of a pixel" + scale) << compact << halfPixel << dpr;
+            QTest::newRow("moved by whole pixels" + scale) << compact << wholePixel << dpr;
+        }
+        QTest::newRow("another cover") << compact << otherCover << 1.0;
+        QTest::newRow("cover turned under the pointer") << compact << turned << 1.0;
+        QTest::newRow("cover turned back") << turned << compact << 1.0;
+    }
+    void keptPartsShowTheFrameAsPainted()
+    {
+        QFETCH(Look, before);
+        QFETCH(Look, after);
+        QFETCH(qreal, dpr);
+        const CoverArt::Artwork covers[] = {
+            CoverArt::Artwork::of(
+                gradientImage({ 64, 64 }, QColor(230, 120, 40), QColor(120, 30, 140))),
+            CoverArt::Artwork::of(
+                gradientImage({ 64, 64 }, QColor(40, 200, 230), QColor(20, 60, 30))),
+        };
+        PillPainter kept;
+        auto blank = [dpr] {
+            QImage image(QSize(viewWidth, 120) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        // Over `image`, within `exposed` in view coordinates when that is not empty, cleared
+        // first as a window's repaint is.
+        auto paint = [&](PillPainter &painter, QImage &image, const Look &look,
+                         const QRectF &exposed = {}) {
+            const PillFrame frame = frameFor(look, painter.lineFont());
+            PillScene scene;
+            scene.cover = covers[look.cover];
+            QPainter p(&image);
+            p.translate(look.offset);
+            if (!exposed.isEmpty()) {
+                p.setClipRect(exposed);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(exposed, Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            painter.paint(p, viewWidth, frame, scene, exposed);
+        };
+        auto expected = [&](const Look &look) {
+            PillPainter fresh;
+            QImage image = blank();
+            paint(fresh, image, look);
+            return image;
+        };
+        // Kept for people to look at where they differ.
+        auto matches = [&](const QImage &painted, const QImage &wanted, const char *when) {
+            if (largestDifference(painted, wanted) <= 1)
+                return true;
+            const QString name = u"pill-kept-"_s
+                + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u'-'
+                + QString::fromLatin1(when).replace(u' ', u'-');
+            saveForPeople(painted, name + u".png"_s);
+            saveForPeople(wanted, name + u"-expected.png"_s);
+            return false;
+        };
+
+        // Twice alike: the second paint draws from the kept images.
+        for (const char *when : { "before, first paint", "before, from kept images" }) {
+            QImage image = blank();
+            paint(kept, image, before);
+            QVERIFY2(matches(image, expected(before), when), when);
+        }
+        const QImage wanted = expected(after);
+        for (const char *when : { "after, first paint", "after, second paint" }) {
+            QImage image = blank();
+            paint(kept, image, after);
+            QVERIFY2(matches(image, wanted, when), when);
+        }
+        // A repaint of the left half of the pill, reaching its edges and the cover.
+        const PillFrame frame = frameFor(after, kept.lineFont());
+        const QRectF half = pillToView(viewWidth, frame.layout)
+                                .mapRect(QRectF(QPointF(-2, 4), frame.layout.size * 0.5));
+        QImage image = wanted;
+        paint(kept, image, after, half.toAlignedRect());
+        QVERIFY2(matches(image, wanted, "after, part repainted"), "after, part repainted");
     }
 
     // A line far wider than the window shows as if all of it were laid out and drawn, though
