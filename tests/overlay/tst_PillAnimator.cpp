@@ -249,6 +249,50 @@ private Q_SLOTS:
         QCOMPARE(animator.frame().lines.first().phase, 1.0);
     }
 
+    void framesWithoutVisibleChangeForetellsTheFrames_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("hover");
+        QTest::newRow("line change, ratio 1") << 1.0 << false;
+        QTest::newRow("line change, ratio 2") << 2.0 << false;
+        QTest::newRow("hover, ratio 1") << 1.0 << true;
+    }
+
+    // The frames it says would show nothing do not, and the one after them does or ends the
+    // animation: sleeping through them leaves out no visible step.
+    void framesWithoutVisibleChangeForetellsTheFrames()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, hover);
+        PillAnimator animator;
+        animator.setDevicePixelRatio(ratio);
+        animator.setTarget(layout(false, false, 250), u"one"_s, nullptr);
+        if (hover)
+            animator.setTarget(layout(false, true, 250), u"one"_s, &PillSprings::hoverSpring);
+        else
+            animator.setTarget(layout(false, false, 250), u"two"_s, &PillSprings::morph);
+        animator.markPresented();
+        constexpr double frame = 1.0 / 60;
+        constexpr int most = 8;
+        int quietFrames = 0;
+        for (int guard = 0; animator.isMoving() && guard < 600; ++guard) {
+            const int quiet = animator.framesWithoutVisibleChange(frame, most);
+            for (int i = 0; i < quiet; ++i) {
+                animator.advance(frame);
+                QVERIFY(animator.isMoving());
+                QVERIFY(!animator.changedSincePresented());
+            }
+            quietFrames += quiet;
+            animator.advance(frame);
+            const bool shows = animator.changedSincePresented() || !animator.isMoving();
+            QVERIFY(shows || quiet == most);
+            if (shows)
+                animator.markPresented();
+        }
+        QVERIFY(!animator.isMoving());
+        QVERIFY(quietFrames > 0);
+    }
+
     void leavingLineOutOfSightCausesNoFrame_data()
     {
         QTest::addColumn<double>("ratio");
