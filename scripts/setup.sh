@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6
   libgl-dev libvulkan-dev libxkbcommon-dev
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xtest0-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xtest0-dev
   libxcb-xfixes0-dev
   dbus dbus-x11 xvfb xauth xcompmgr openbox x11-utils
   fonts-dejavu-core openssl ca-certificates

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace Platform {
 
 // Puts a frame's pixels straight into a top-level window on Qt's own X connection. Qt's backing
 // store waits for the server to finish reading each frame before it paints the same place
-// again, a round trip per frame; this sends the pixels in the request and waits for nothing.
+// again, a round trip per frame. This writes each frame to a new place of a ring of memory shared
+// with the server (or, where the server shares none, into the request itself) and waits only
+// when the ring comes round, for what the server may still read there.
 class FramePresenter
 {
 public:
@@ -33,6 +36,11 @@ public:
 private:
     void adopt(std::uintptr_t window);
     void release();
+    void attachRing();
+    void detachRing();
+    // Where the ring takes `bytes` now; none when it cannot.
+    [[nodiscard]] std::uint8_t *ringPlace(std::size_t bytes);
+    void putThroughRequest(const QImage &image, QPoint imageOrigin, const QRect &rect);
 
     xcb_connection_t *m_connection = nullptr;
     std::uintptr_t m_window = 0;
@@ -40,6 +48,10 @@ private:
     std::uint8_t m_depth = 0;
     std::uint32_t m_gc = 0;
     std::vector<std::uint32_t> m_rows;
+    xcb_connection_t *m_ringConnection = nullptr;
+    std::uint32_t m_segment = 0;
+    std::uint8_t *m_ring = nullptr;
+    std::size_t m_ringUsed = 0;
 };
 
 } // namespace Platform
