@@ -255,6 +255,12 @@ void NotchRootView::animationFrame(double seconds)
     // A glyph step due now is painted with this frame.
     m_waveform.catchUp();
     m_animator.advance(seconds);
+    constexpr int lookAhead = 8;
+    // A change whose frames from here on would all look the same ends now: the frame at rest
+    // shows it, and no other follows.
+    if (m_animator.isMoving() && m_animator.changedSincePresented()
+        && m_animator.restsUnseen(m_driver.frameSeconds(), 2 * lookAhead))
+        m_animator.settle();
     if (!m_animator.isMoving()) {
         // The frame at rest always shows, exactly.
         m_driver.stop();
@@ -267,7 +273,6 @@ void NotchRootView::animationFrame(double seconds)
         repaintArea(std::exchange(m_waitingArea, {}));
     // A wake-up costs the desktop more than the frame: frames that would show nothing new are
     // not woken for.
-    constexpr int lookAhead = 8;
     m_driver.skipFrames(m_animator.framesWithoutVisibleChange(m_driver.frameSeconds(), lookAhead));
 }
 

@@ -79,7 +79,7 @@ double PillAnimator::lineExtentEpsilon(const QRectF &frame) const
 
 // A line is drawn at opacity clamp(phase, 0, 1) and a size that follows the phase unclamped, and
 // not at all at a phase of 0 or less: above 1 only its size shows, below 0 nothing does.
-bool PillAnimator::lineChanged(const LineSpring &line) const
+bool PillAnimator::lineChanged(const LineSpring &line, bool restShowsExactly) const
 {
     // A line on its way in shows nothing before its phase passes 0.
     if (!line.presentedPhase)
@@ -89,7 +89,7 @@ bool PillAnimator::lineChanged(const LineSpring &line) const
     if (now == shown)
         return false;
     // Where a line comes to rest shows exactly.
-    if (!line.phase.isMoving())
+    if (restShowsExactly && !line.phase.isMoving())
         return true;
     if (now <= 0 && shown <= 0)
         return false;
@@ -278,7 +278,27 @@ int PillAnimator::framesWithoutVisibleChange(double frameSeconds, int most) cons
     return most;
 }
 
+bool PillAnimator::restsUnseen(double frameSeconds, int most) const
+{
+    PillAnimator ahead = *this;
+    // Measured against what the frame shows now.
+    ahead.markPresented();
+    for (int frames = 0; frames < most; ++frames) {
+        ahead.advance(frameSeconds);
+        if (ahead.changedVisibly(false))
+            return false;
+        if (!ahead.isMoving())
+            return true;
+    }
+    return false;
+}
+
 bool PillAnimator::changedSincePresented() const
+{
+    return changedVisibly(true);
+}
+
+bool PillAnimator::changedVisibly(bool restShowsExactly) const
 {
     if (m_lineRemoved)
         return true;
@@ -286,7 +306,7 @@ bool PillAnimator::changedSincePresented() const
     for (size_t i = 0; i < springs.size(); ++i)
         if (std::abs(springs[i]->value() - m_presented[i]) >= springs[i]->epsilon())
             return true;
-    auto changed = [this](const LineSpring &line) { return lineChanged(line); };
+    auto changed = [&](const LineSpring &line) { return lineChanged(line, restShowsExactly); };
     return std::any_of(m_lines.cbegin(), m_lines.cend(), changed)
         || std::any_of(m_artLines.cbegin(), m_artLines.cend(), changed);
 }

@@ -61,6 +61,9 @@ public:
     // How many of the next frames, `frameSeconds` apart, would change nothing visibly with the
     // animation still running; at most `most`.
     [[nodiscard]] int framesWithoutVisibleChange(double frameSeconds, int most) const;
+    // Whether the springs, advanced by frames `frameSeconds` apart, come to rest within `most`
+    // frames with nothing visibly other than the frame as it is now, their rest included.
+    [[nodiscard]] bool restsUnseen(double frameSeconds, int most) const;
     [[nodiscard]] const PillLayout &target() const { return m_target; }
     [[nodiscard]] const PillFrame &frame() const { return m_frame; }
 
@@ -80,7 +83,10 @@ private:
     void updateEpsilons(const PillLayout &target);
     [[nodiscard]] double lineEpsilon(const QRectF &frame) const;
     [[nodiscard]] double lineExtentEpsilon(const QRectF &frame) const;
-    [[nodiscard]] bool lineChanged(const LineSpring &line) const;
+    // At rest a line shows exactly, unless `restShowsExactly` is false: then only what is
+    // visibly other counts.
+    [[nodiscard]] bool lineChanged(const LineSpring &line, bool restShowsExactly) const;
+    [[nodiscard]] bool changedVisibly(bool restShowsExactly) const;
     [[nodiscard]] static bool lineIsDone(const LineSpring &line);
     void removeDoneLines(QList<LineSpring> &lines);
     void retargetArtLine(

@@ -293,6 +293,58 @@ private Q_SLOTS:
         QVERIFY(quietFrames > 0);
     }
 
+    // Where it says the rest of a line change would look like the frame now, every frame up to
+    // the springs' rest does: ending the change there leaves out nothing visible.
+    void restsUnseenOnlyWhereTheRestLooksTheSame_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+
+    void restsUnseenOnlyWhereTheRestLooksTheSame()
+    {
+        QFETCH(double, ratio);
+        constexpr double frame = 1.0 / 60;
+        PillAnimator animator;
+        animator.setDevicePixelRatio(ratio);
+        animator.setTarget(layout(false, false, 250), u"one"_s, nullptr);
+        animator.setTarget(layout(false, false, 250), u"two"_s, &PillSprings::morph);
+        animator.markPresented();
+        for (int guard = 0; animator.isMoving() && guard < 600; ++guard) {
+            animator.advance(frame);
+            if (!animator.restsUnseen(frame, 16)) {
+                if (animator.changedSincePresented())
+                    animator.markPresented();
+                continue;
+            }
+            const PillFrame now = animator.frame();
+            PillAnimator plain = animator;
+            int framesLeft = 0;
+            while (plain.isMoving()) {
+                plain.advance(frame);
+                ++framesLeft;
+                for (const PillLineLayer &line : plain.frame().lines) {
+                    if (line.phase <= 0)
+                        continue;
+                    const PillLineLayer *same = sameLayer(now.lines, line);
+                    QVERIFY(same != nullptr);
+                    QVERIFY2(!differsVisibly(shownLine(*same, ratio), shownLine(line, ratio)),
+                        qPrintable(u"%1 frames on"_s.arg(framesLeft)));
+                }
+            }
+            // The line at rest, drawn straight, against the frame now.
+            animator.settle();
+            QCOMPARE(animator.frame().lines.size(), 1);
+            QVERIFY(!differsVisibly(
+                shownLine(*sameLayer(now.lines, animator.frame().lines.first()), ratio),
+                shownLine(animator.frame().lines.first(), ratio)));
+            QVERIFY(framesLeft >= 1);
+            return;
+        }
+        QFAIL("the change never came to an end it could take early");
+    }
+
     void leavingLineOutOfSightCausesNoFrame_data()
     {
         QTest::addColumn<double>("ratio");
