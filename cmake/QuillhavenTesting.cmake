@@ -1,6 +1,7 @@
 # qh_add_test(<name> SOURCES <files...> [LIBS <targets...>]
 #             [ENV offscreen|x11|dbus|x11-dbus|offscreen-dbus]
-#             [COMPOSITOR] [WINDOW_MANAGER] [SCREEN <width>x<height>] [LABELS <labels...>]
+#             [COMPOSITOR] [WINDOW_MANAGER] [NO_SHARED_MEMORY] [SCREEN <width>x<height>]
+#             [LABELS <labels...>]
 #             [TIMEOUT <seconds>])
 #
 # offscreen: Qt's offscreen platform, no display.
@@ -9,9 +10,11 @@
 # dbus:      a private session bus for this test alone.
 # x11-dbus:  both.
 # offscreen-dbus: the offscreen platform and a private session bus.
+# NO_SHARED_MEMORY: that server without MIT-SHM, as a display across the network is.
 # SCREEN:    the private Xvfb server's screen in device pixels (1280x800 unless given).
 function(qh_add_test name)
-  cmake_parse_arguments(ARG "COMPOSITOR;WINDOW_MANAGER" "ENV;TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS"
+  cmake_parse_arguments(ARG "COMPOSITOR;WINDOW_MANAGER;NO_SHARED_MEMORY" "ENV;TIMEOUT;SCREEN"
+    "SOURCES;LIBS;LABELS"
     ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV offscreen)
@@ -37,6 +40,9 @@ function(qh_add_test name)
   endif()
   if(ARG_WINDOW_MANAGER)
     list(APPEND flags --window-manager)
+  endif()
+  if(ARG_NO_SHARED_MEMORY)
+    list(APPEND flags --no-shared-memory)
   endif()
   if(ARG_SCREEN)
     list(APPEND flags --screen ${ARG_SCREEN})

@@ -4,17 +4,19 @@
 #   --x11           a private Xvfb server (one 1280x800 screen)
 #   --screen WxH    that server's screen size instead, in device pixels
 #   --compositor    xcompmgr on that server
+#   --no-shared-memory  that server without MIT-SHM, as a display across the network is
 #   --window-manager  openbox on that server
 #   --dbus          a private session bus
 # Everything started here is stopped when the test ends.
 set -u
 
-x11=0 dbus=0 compositor=0 wm=0 offscreen=0 screen=1280x800
+x11=0 dbus=0 compositor=0 wm=0 offscreen=0 screen=1280x800 shm=+
 while [ $# -gt 0 ]; do
   case "$1" in
     --x11) x11=1 ;;
     --dbus) dbus=1 ;;
     --compositor) compositor=1 ;;
+    --no-shared-memory) shm=- ;;
     --window-manager) wm=1 ;;
     --offscreen) offscreen=1 ;;
     --screen) shift; screen="$1" ;;
@@ -46,7 +48,7 @@ fi
 if [ "$x11" = 1 ]; then
   exec 3>"$workdir/display"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -noreset -nolisten tcp +extension XInputExtension \
-    +extension XTEST >"$workdir/xvfb.log" 2>&1 &
+    +extension XTEST "${shm}extension" MIT-SHM >"$workdir/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 200); do
     [ -s "$workdir/display" ] && break
