@@ -319,13 +319,10 @@ bool NotchRootView::presentNow(const QRegion &changed)
         = changed.rectCount() > 1 && pixels * 4 >= qint64(outer.width()) * outer.height() * 3
         ? QRegion(outer)
         : changed;
-    QWidget *top = window();
-    QWindow *handle = top->windowHandle();
-    const qreal ratio = devicePixelRatioF();
-    // Qt rounds a fractional ratio's pixels its own way; there its paint is the one to match.
-    if (handle == nullptr || !isVisible() || ratio != std::round(ratio)
-        || !m_presenter.canPresent(*handle))
+    QWindow *handle = presentableWindow();
+    if (handle == nullptr)
         return false;
+    const qreal ratio = devicePixelRatioF();
     const int scale = int(ratio);
     const QRect bounds = area.boundingRect();
     const QSize needed = bounds.size() * scale;
@@ -345,7 +342,7 @@ bool NotchRootView::presentNow(const QRegion &changed)
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_painter.paint(painter, width(), pillFrame(), scene(), bounds);
     }
-    const QPoint offset = mapTo(top, QPoint(0, 0));
+    const QPoint offset = mapTo(window(), QPoint(0, 0));
     QRegion device;
     for (const QRect &rect : area)
         device += QRect((rect.topLeft() + offset) * scale, rect.size() * scale);
@@ -496,16 +493,26 @@ void NotchRootView::repaintWaveform()
         repaintArea(area);
 }
 
-bool NotchRootView::presentKeptGlyph(const QRect &area)
+QWindow *NotchRootView::presentableWindow()
 {
     QWindow *handle = window()->windowHandle();
+    const qreal ratio = devicePixelRatioF();
+    // Qt rounds a fractional ratio's pixels its own way; there its paint is the one to match.
+    if (handle == nullptr || !isVisible() || ratio != std::round(ratio)
+        || !m_presenter.canPresent(*handle))
+        return nullptr;
+    return handle;
+}
+
+bool NotchRootView::presentKeptGlyph(const QRect &area)
+{
     const qreal ratio = devicePixelRatioF();
     GlyphArea &kept = m_glyphArea;
     if (kept.frame != pillFrame() || kept.isPlaying != m_nowPlaying->isPlaying()
         || kept.cover != m_coverImage.cacheKey() || kept.area != area || kept.ratio != ratio)
         kept = { pillFrame(), m_nowPlaying->isPlaying(), m_coverImage.cacheKey(), area, ratio, {} };
-    if (area.isEmpty() || handle == nullptr || !isVisible() || m_state.waveformHovered
-        || ratio != std::round(ratio) || !m_presenter.canPresent(*handle))
+    QWindow *handle = area.isEmpty() || m_state.waveformHovered ? nullptr : presentableWindow();
+    if (handle == nullptr)
         return false;
     const auto levels = PillGlyphs::WaveformEffect::barLevels(m_waveform.seconds());
     const auto found = std::find_if(kept.steps.cbegin(), kept.steps.cend(),

@@ -119,6 +119,8 @@ private:
     // window takes it, otherwise through Qt's next paint.
     void repaintArea(const QRegion &area);
     [[nodiscard]] bool presentNow(const QRegion &changed);
+    // The window, where frames can go straight into it now.
+    [[nodiscard]] QWindow *presentableWindow();
     // The display's pixel density and rate, for the animations.
     void adoptScreen();
     // The current frame again, for a change of what it shows but not of where.

@@ -26,6 +26,29 @@ constexpr double shadowMargin = shadowRadius * 1.5 + shadowOffsetY + 2;
 // the ends, so the shadow is the same in every column there.
 constexpr double shadowSideExtent = shape.curvedSideExtent() + shadowRadius * 1.5 + 2;
 
+// Where a part drawn within `device` (device pixels) lies on the device's grid: the whole pixel
+// its image starts at, how far into that pixel the part begins, and the image's size.
+struct OnDevice {
+    QPoint origin;
+    QPointF subpixel;
+    QSize size;
+};
+
+OnDevice onDevice(const QRectF &device)
+{
+    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    return { origin, device.topLeft() - QPointF(origin),
+        QSize(int(std::ceil(device.right())) - origin.x() + 1,
+            int(std::ceil(device.bottom())) - origin.y() + 1) };
+}
+
+// From here on the painter draws in the device's own pixels.
+void drawInDevicePixels(QPainter &painter)
+{
+    painter.setWorldTransform(
+        (painter.worldTransform().inverted() * painter.deviceTransform()).inverted());
+}
+
 // Close to a Gaussian of `radius` / 2 deviation; pixels outside are transparent.
 void blurImage(QImage &image, int radius)
 {
@@ -319,10 +342,10 @@ bool PillPainter::paintKept(QPainter &painter, KeptPart &kept, const QTransform 
         kept.lastPainted.reset();
         return false;
     }
-    const QRectF device = toDevice.mapRect(padded(bounds));
-    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    const OnDevice place = onDevice(toDevice.mapRect(padded(bounds)));
+    const QPoint origin = place.origin;
     key.toDevice = QTransform(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
-    key.subpixel = device.topLeft() - QPointF(origin);
+    key.subpixel = place.subpixel;
     const bool still = kept.lastPainted == key;
     kept.lastPainted = key;
     if (!still)
@@ -330,9 +353,7 @@ bool PillPainter::paintKept(QPainter &painter, KeptPart &kept, const QTransform 
     const QTransform viewToDevice = painter.deviceTransform();
     if (kept.image.isNull() || kept.key != key) {
         kept.image = {};
-        QImage image(QSize(int(std::ceil(device.right())) - origin.x() + 1,
-                         int(std::ceil(device.bottom())) - origin.y() + 1),
-            format);
+        QImage image(place.size, format);
         image.fill(0);
         {
             QPainter p(&image);
@@ -351,8 +372,7 @@ bool PillPainter::paintKept(QPainter &painter, KeptPart &kept, const QTransform 
     if (source.isEmpty())
         return true;
     painter.save();
-    // Drawn in device pixels from here.
-    painter.setWorldTransform((painter.worldTransform().inverted() * viewToDevice).inverted());
+    drawInDevicePixels(painter);
     painter.drawImage(origin + source.topLeft(), kept.image, source);
     painter.restore();
     return true;
@@ -374,8 +394,7 @@ void PillPainter::fillPill(QPainter &painter, const QRectF &rect, const QRect &e
                 QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
             if (whole.contains(exposedDevice)) {
                 painter.save();
-                painter.setWorldTransform(
-                    (painter.worldTransform().inverted() * toDevice).inverted());
+                drawInDevicePixels(painter);
                 painter.fillRect(exposedDevice, Qt::black);
                 painter.restore();
                 return;
@@ -408,9 +427,9 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
     }
     // The glyph's pixels depend on where its frame lies within the device pixels, not on which
     // whole pixel that is.
-    const QRectF device = toDevice.mapRect(padded(frame));
-    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
-    const QPointF subpixel = device.topLeft() - QPointF(origin);
+    const OnDevice place = onDevice(toDevice.mapRect(padded(frame)));
+    const QPoint origin = place.origin;
+    const QPointF subpixel = place.subpixel;
     QTransform scaleOnly(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
     const auto levels = scene.isPlaying && !scene.waveformHovered
         ? PillGlyphs::WaveformEffect::barLevels(scene.waveformSeconds)
@@ -430,9 +449,7 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
                 m_glyphs.begin(), m_glyphs.end(),
                 [](const GlyphImage &a, const GlyphImage &b) { return a.lastUse < b.lastUse; }));
         }
-        QImage image(QSize(int(std::ceil(device.right())) - origin.x() + 1,
-                         int(std::ceil(device.bottom())) - origin.y() + 1),
-            QImage::Format_ARGB32_Premultiplied);
+        QImage image(place.size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
@@ -446,8 +463,7 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
     }
     found->lastUse = m_glyphUses;
     painter.save();
-    // Drawn in device pixels from here.
-    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
+    drawInDevicePixels(painter);
     painter.drawImage(origin, found->image);
     painter.restore();
 }
@@ -504,8 +520,7 @@ void PillPainter::paintShadow(QPainter &painter, const PillLayout &layout)
     const double rightSeam = std::clamp(
         std::round(toDevice.map(QPointF(bounds.right() - edge, 0)).x()), leftSeam, device.right());
     painter.save();
-    // Drawn in device pixels from here.
-    painter.setWorldTransform((painter.worldTransform().inverted() * toDevice).inverted());
+    drawInDevicePixels(painter);
     painter.setOpacity(shadowOpacity * std::clamp(amount, 0.0, 1.0));
     drawInRowBands(painter, device, [&] {
         const double top = device.top();

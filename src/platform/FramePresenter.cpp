@@ -1,5 +1,7 @@
 #include "platform/FramePresenter.h"
 
+#include "platform/X11Window.h"
+
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QWindow>
@@ -17,16 +19,21 @@ namespace Platform {
 
 namespace {
 
-xcb_connection_t *qtConnection()
-{
-    if (qGuiApp == nullptr)
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 // Frames of a line change take some 40 KB; the ring comes round every few seconds.
 constexpr std::size_t ringBytes = std::size_t(2) << 20;
+
+// Copies `rows` rows of `rect` (in the window's device pixels) from `image`, whose first pixel lies
+// at `imageOrigin`, to `to`, packed as the server takes them: four bytes a pixel, no padding.
+void copyRows(const QImage &image, QPoint imageOrigin, const QRect &rect, int rows, void *to)
+{
+    const std::size_t rowBytes = std::size_t(rect.width()) * 4;
+    auto *out = static_cast<std::uint8_t *>(to);
+    for (int row = 0; row < rows; ++row) {
+        const uchar *line = image.constScanLine(rect.top() + row - imageOrigin.y());
+        std::memcpy(out + std::size_t(row) * rowBytes,
+            line + std::size_t(rect.left() - imageOrigin.x()) * 4, rowBytes);
+    }
+}
 
 bool thirtyTwoBitsAPixel(const xcb_setup_t *setup, uint8_t depth)
 {
@@ -167,11 +174,7 @@ void FramePresenter::present(
             putThroughRequest(image, imageOrigin, rect);
             continue;
         }
-        for (int row = 0; row < rect.height(); ++row) {
-            const uchar *line = image.constScanLine(rect.top() + row - imageOrigin.y());
-            std::memcpy(place + std::size_t(row) * rowBytes,
-                line + (rect.left() - imageOrigin.x()) * 4, rowBytes);
-        }
+        copyRows(image, imageOrigin, rect, rect.height(), place);
         xcb_shm_put_image(m_connection, xcb_drawable_t(m_window), m_gc, uint16_t(rect.width()),
             uint16_t(rect.height()), 0, 0, uint16_t(rect.width()), uint16_t(rect.height()),
             int16_t(rect.left()), int16_t(rect.top()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
@@ -189,11 +192,8 @@ void FramePresenter::putThroughRequest(const QImage &image, QPoint imageOrigin, 
     for (int top = rect.top(); top <= rect.bottom(); top += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, rect.bottom() + 1 - top);
         m_rows.resize(size_t(rect.width()) * size_t(rows));
-        for (int row = 0; row < rows; ++row) {
-            const uchar *line = image.constScanLine(top + row - imageOrigin.y());
-            std::memcpy(m_rows.data() + size_t(row) * size_t(rect.width()),
-                line + (rect.left() - imageOrigin.x()) * 4, size_t(rect.width()) * 4);
-        }
+        copyRows(
+            image, imageOrigin, QRect(rect.left(), top, rect.width(), rows), rows, m_rows.data());
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(m_window), m_gc,
             uint16_t(rect.width()), uint16_t(rows), int16_t(rect.left()), int16_t(top), 0, m_depth,
             uint32_t(m_rows.size() * 4), reinterpret_cast<const uint8_t *>(m_rows.data()));

@@ -11,13 +11,15 @@
 
 namespace Platform {
 
-namespace {
-
 xcb_connection_t *qtConnection()
 {
+    if (qGuiApp == nullptr)
+        return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
 }
+
+namespace {
 
 void setShape(QWindow &window, xcb_shape_kind_t kind, const QRegion &region)
 {

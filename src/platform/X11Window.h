@@ -3,8 +3,12 @@
 #include <QRegion>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace Platform {
+
+// Qt's own connection to the X server; none off X11 or without an application.
+[[nodiscard]] xcb_connection_t *qtConnection();
 
 // X11 operations on a top-level window, sent on Qt's own connection so that they follow the
 // window's creation. Shapes are given in device-independent pixels of the window and scaled by

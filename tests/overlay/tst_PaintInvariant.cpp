@@ -156,17 +156,25 @@ std::optional<QPoint> shadowSeam(const QImage &image, int firstRow, int lastRow)
     return std::nullopt;
 }
 
-class ExposeCounter final : public QObject
+// Counts the events of one type that an object receives.
+class EventCounter final : public QObject
 {
 public:
-    int exposes = 0;
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type)
+    {
+    }
+    int count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        exposes += event->type() == QEvent::Expose ? 1 : 0;
+        count += event->type() == m_type ? 1 : 0;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
 
 enum class Act {
@@ -524,11 +532,11 @@ void tst_PaintInvariant::windowHoldsAFullPaint()
             compare(u"shown again"_s);
             break;
         case Act::Expose: {
-            ExposeCounter exposes;
+            EventCounter exposes(QEvent::Expose);
             m_window->windowHandle()->installEventFilter(&exposes);
             m_client.sendExpose(xcb_window_t(m_window->winId()),
                 QRect(QPoint(0, 0), m_window->size() * m_window->devicePixelRatio()));
-            QTRY_VERIFY_WITH_TIMEOUT(exposes.exposes > 0, patience);
+            QTRY_VERIFY_WITH_TIMEOUT(exposes.count > 0, patience);
             compare(u"exposed"_s);
             break;
         }
@@ -538,35 +546,18 @@ void tst_PaintInvariant::windowHoldsAFullPaint()
     }
 }
 
-namespace {
-
-class PaintEventCounter final : public QObject
-{
-public:
-    int paintEvents = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paintEvents += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
-} // namespace
-
 void tst_PaintInvariant::framesGoStraightToTheWindow()
 {
     // On a window that takes the frame's pixels as they are, an animation never waits for Qt's
     // backing store.
-    PaintEventCounter counter;
+    EventCounter counter(QEvent::Paint);
     view().installEventFilter(&counter);
     const int paintsBefore = m_paints;
     QVERIFY(player(u"seek 11"_s));
     QTRY_COMPARE_WITH_TIMEOUT(view().currentLineText(), lines.at(1), patience);
     QVERIFY(settle());
     QVERIFY(m_paints - paintsBefore >= 5);
-    QCOMPARE(counter.paintEvents, 0);
+    QCOMPARE(counter.count, 0);
 }
 
 QTEST_MAIN(tst_PaintInvariant)

@@ -5,6 +5,22 @@
 #include <QRasterWindow>
 #include <QTest>
 
+namespace {
+
+// A window of this application's own at the top left, shown.
+class OwnWindow final : public QRasterWindow
+{
+public:
+    OwnWindow()
+    {
+        setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(0, 0, 200, 200);
+        show();
+    }
+};
+
+} // namespace
+
 // The real monitors on the test's X server, driven by another client through XTEST and warps.
 class tst_PointerMonitors final : public QObject
 {
@@ -85,10 +101,7 @@ void tst_PointerMonitors::globalAnswersEveryWake()
 
 void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
 {
-    QRasterWindow window;
-    window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    window.setGeometry(0, 0, 200, 200);
-    window.show();
+    OwnWindow window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
@@ -127,10 +140,7 @@ void tst_PointerMonitors::localHearsPlainMovesOverOwnWindows()
 
 void tst_PointerMonitors::localHearsThePointerWarpedInAndOut()
 {
-    QRasterWindow window;
-    window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    window.setGeometry(0, 0, 200, 200);
-    window.show();
+    OwnWindow window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     int calls = 0;
