@@ -44,16 +44,14 @@ void AnimationDriver::setFrameInterval(std::chrono::nanoseconds interval)
 
 void AnimationDriver::wake()
 {
-    if (!m_timer.isActive()) {
+    if (!m_timer.isActive())
         m_last = m_clock();
-        m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
-        scheduleNext();
-    } else if (m_skipping) {
-        // Something new to show: the next frame comes at the next period again.
-        m_skipping = false;
-        m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
-        scheduleNext();
-    }
+    else if (!m_skipping)
+        return;
+    // Something new to show: a frame left out comes back to the next period.
+    m_skipping = false;
+    m_nextFrame = std::chrono::nanoseconds(m_schedule.nsecsElapsed());
+    scheduleNext();
 }
 
 double AnimationDriver::frameSeconds() const

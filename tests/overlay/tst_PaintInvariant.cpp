@@ -9,6 +9,7 @@
 #include "overlay/NotchWindow.h"
 #include "overlay/PillGlyphs.h"
 #include "platform/CompositorWatch.h"
+#include "platform/X11Window.h"
 #include "support/FakePlayerProcess.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestImages.h"
@@ -66,10 +67,9 @@ struct Sources {
 // reads them. Asked on the application's own connection, after everything it sent before.
 QImage windowPixels(const QWidget &window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    xcb_connection_t *connection = Platform::qtConnection();
+    if (connection == nullptr)
         return {};
-    xcb_connection_t *connection = x11->connection();
     const QSize size = window.size() * window.devicePixelRatio();
     xcb_get_image_reply_t *reply = xcb_get_image_reply(connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(window.winId()), 0, 0,
