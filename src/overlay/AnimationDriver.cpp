@@ -70,6 +70,15 @@ void AnimationDriver::skipFrames(int count)
     arm();
 }
 
+void AnimationDriver::catchUp(std::chrono::nanoseconds within)
+{
+    if (!m_timer.isActive()
+        || m_nextFrame - std::chrono::nanoseconds(m_schedule.nsecsElapsed()) > within)
+        return;
+    m_timer.stop();
+    tick();
+}
+
 void AnimationDriver::scheduleNext()
 {
     using namespace std::chrono;
@@ -85,7 +94,9 @@ void AnimationDriver::arm()
 {
     using namespace std::chrono;
     const nanoseconds now(m_schedule.nsecsElapsed());
-    m_timer.start(std::max(round<milliseconds>(m_nextFrame - now), milliseconds(1)));
+    // Never before its time, so that another wake-up due at the same moment comes first and
+    // can take the frame with it.
+    m_timer.start(std::max(ceil<milliseconds>(m_nextFrame - now), milliseconds(1)));
 }
 
 void AnimationDriver::stop()

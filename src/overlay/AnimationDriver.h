@@ -36,6 +36,10 @@ public:
     void stop();
     // Leaves out the next `count` frames, which would show nothing new; called on a frame.
     void skipFrames(int count);
+    [[nodiscard]] bool isSkipping() const { return m_skipping; }
+    // A wake-up that came anyway: the next frame, due within `within`, is drawn now rather than
+    // on a wake-up of its own. The frames after it keep their times.
+    void catchUp(std::chrono::nanoseconds within);
     [[nodiscard]] double frameSeconds() const;
     [[nodiscard]] bool isRunning() const { return m_timer.isActive(); }
 

@@ -58,6 +58,8 @@ NotchRootView::NotchRootView(PillSources sources, QWidget *parent)
     connect(m_nowPlaying, &NowPlaying::trackChanged, this, &NotchRootView::observeTrack);
     connect(m_nowPlaying, &NowPlaying::isPlayingChanged, this, &NotchRootView::observeIsPlaying);
     connect(m_nowPlaying, &NowPlaying::positionSecChanged, this, &NotchRootView::refreshLine);
+    // After the line is refreshed, so that a frame drawn on this wake-up shows it.
+    connect(m_nowPlaying, &NowPlaying::positionSecChanged, this, &NotchRootView::shareWakeUp);
     connect(m_lyrics, &LyricsStore::stateChanged, this, &NotchRootView::refreshLine);
     connect(m_hover, &HoverMonitor::isInsideChanged, this, &NotchRootView::observeIsInside);
     connect(&m_driver, &AnimationDriver::frame, this, &NotchRootView::animationFrame);
@@ -479,10 +481,18 @@ void NotchRootView::updateWaveformAnimation()
     repaintWaveform();
 }
 
+void NotchRootView::shareWakeUp()
+{
+    // Within a quarter of a frame nobody sees the difference; a wake-up of its own costs more.
+    m_driver.catchUp(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(m_driver.frameSeconds() / 4)));
+}
+
 void NotchRootView::repaintWaveform()
 {
-    // A running animation paints the glyph's step with its next frame, on the same wake-up.
-    if (m_driver.isRunning()) {
+    // A running animation paints the glyph's step with its next frame. While it leaves frames
+    // out, the step is painted now over the frame on screen, on the wake-up that brought it.
+    if (m_driver.isRunning() && !m_driver.isSkipping()) {
         m_waitingArea += PillPainter::waveformBounds(width(), pillFrame().layout).toAlignedRect();
         m_driver.wake();
         return;

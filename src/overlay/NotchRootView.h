@@ -133,6 +133,7 @@ private:
     void coverDidChange();
     void updateWaveformAnimation();
     void repaintWaveform();
+    void shareWakeUp();
     [[nodiscard]] PillScene scene() const;
 
     NowPlaying *m_nowPlaying;

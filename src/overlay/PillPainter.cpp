@@ -426,8 +426,14 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
         return;
     }
     // The glyph's pixels depend on where its frame lies within the device pixels, not on which
-    // whole pixel that is.
-    const OnDevice place = onDevice(toDevice.mapRect(padded(frame)));
+    // whole pixel that is. Placed to an eighth of a pixel, which nobody sees, a glyph riding on
+    // a spring finds the images of the places it passed.
+    constexpr double placeSteps = 8;
+    const QRectF device = toDevice.mapRect(padded(frame));
+    const QPointF placed(std::round(device.left() * placeSteps) / placeSteps,
+        std::round(device.top() * placeSteps) / placeSteps);
+    const QPointF nudge = placed - device.topLeft();
+    const OnDevice place = onDevice(device.translated(nudge));
     const QPoint origin = place.origin;
     const QPointF subpixel = place.subpixel;
     QTransform scaleOnly(toDevice.m11(), 0, 0, toDevice.m22(), 0, 0);
@@ -442,8 +448,9 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
     ++m_glyphUses;
     auto found = std::find_if(m_glyphs.begin(), m_glyphs.end(), matches);
     if (found == m_glyphs.end()) {
-        // Every step of the highlight, hovered or not, in each content.
-        constexpr size_t kept = 16;
+        // Every step of the highlight, hovered or not, in each content, at the places a spring
+        // passes through.
+        constexpr size_t kept = 64;
         if (m_glyphs.size() >= kept) {
             m_glyphs.erase(std::min_element(
                 m_glyphs.begin(), m_glyphs.end(),
@@ -453,7 +460,8 @@ void PillPainter::paintGlyph(QPainter &painter, const QRectF &frame, const PillS
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
-            p.setTransform(toDevice * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            p.setTransform(toDevice
+                * QTransform::fromTranslate(nudge.x() - origin.x(), nudge.y() - origin.y()));
             PillGlyphs::paint(
                 p, frame, scene.isPlaying, scene.waveformHovered, scene.waveformSeconds);
         }
@@ -610,23 +618,37 @@ void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineSt
     const double sharpOpacity = opacity * (1 - blur);
     const double blurredOpacity = opacity * blur;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const LineCache::Images &images = lineImages(text, dpr, style);
+    LineCache::Images &images = lineImages(text, dpr, style);
     const double scale = lineLeastScale + (1 - lineLeastScale) * phase;
+    const bool sharp = sharpOpacity >= leastOpacity;
+    const bool blurred = blurredOpacity >= leastOpacity;
+    const QImage *image = sharp ? &images.sharp : &images.blurred;
+    double imageOpacity = sharp ? sharpOpacity : blurredOpacity;
+    if (sharp && blurred) {
+        // Laid over each other untransformed, the two cost one transformed draw instead of two:
+        // drawing over is associative, so the pixels are the same to the rounding of a level.
+        if (images.mixed.size() != images.sharp.size())
+            images.mixed = QImage(images.sharp.size(), QImage::Format_ARGB32_Premultiplied);
+        images.mixed.setDevicePixelRatio(dpr);
+        images.mixed.fill(Qt::transparent);
+        {
+            QPainter mix(&images.mixed);
+            mix.setOpacity(sharpOpacity);
+            mix.drawImage(0, 0, images.sharp);
+            mix.setOpacity(blurredOpacity);
+            mix.drawImage(0, 0, images.blurred);
+        }
+        image = &images.mixed;
+        imageOpacity = 1;
+    }
 
     painter.save();
     painter.translate(rect.center());
     painter.scale(scale, scale);
+    painter.setOpacity(imageOpacity);
     const QPointF topLeft(-rect.width() / 2 - images.margin, -rect.height() / 2 - images.margin);
-    drawInRowBands(painter, QRectF(topLeft, images.sharp.deviceIndependentSize()), [&] {
-        if (sharpOpacity >= leastOpacity) {
-            painter.setOpacity(sharpOpacity);
-            painter.drawImage(topLeft, images.sharp);
-        }
-        if (blurredOpacity >= leastOpacity) {
-            painter.setOpacity(blurredOpacity);
-            painter.drawImage(topLeft, images.blurred);
-        }
-    });
+    drawInRowBands(painter, QRectF(topLeft, images.sharp.deviceIndependentSize()),
+        [&] { painter.drawImage(topLeft, *image); });
     painter.restore();
 }
 
@@ -657,7 +679,7 @@ void PillPainter::LineCache::keepPainted()
         shown, [](Shown &line) { return !std::exchange(line.painted, false); });
 }
 
-const PillPainter::LineCache::Images &PillPainter::lineImages(
+PillPainter::LineCache::Images &PillPainter::lineImages(
     const QString &text, qreal dpr, LineStyle style)
 {
     LineCache &cache = style.cache;

@@ -83,6 +83,8 @@ private:
             QImage blurred;
             int margin = 0;
             quint64 lastUse = 0;
+            // Both at a frame's opacities, where no transform is yet.
+            QImage mixed;
         };
         std::vector<Shown> shown;
         std::vector<Images> images;
@@ -115,7 +117,7 @@ private:
         const Exposure &exposure, double elideWidth = 0);
     [[nodiscard]] static LineCache::Shown &shownText(
         const QString &line, LineStyle style, double elideWidth);
-    const LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
+    LineCache::Images &lineImages(const QString &text, qreal dpr, LineStyle style);
     // True when it left out a line that the exposed area does not reach.
     bool paintArtContent(QPainter &painter, const PillFrame &frame, const PillScene &scene,
         const Exposure &exposure);

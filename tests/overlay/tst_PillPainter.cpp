@@ -127,10 +127,18 @@ void paintWholeLine(QPainter &p, const PillLineLayer &line, const QString &text,
     p.translate(line.frame.center());
     p.scale(scale, scale);
     const QPointF topLeft(-line.frame.width() / 2 - margin, -line.frame.height() / 2 - margin);
-    p.setOpacity(line.phase * line.phase);
-    p.drawImage(topLeft, sharp);
-    p.setOpacity(line.phase * (1 - line.phase));
-    p.drawImage(topLeft, blurred);
+    // The two over each other first, then moved into place at once.
+    QImage mixed(sharp.size(), QImage::Format_ARGB32_Premultiplied);
+    mixed.setDevicePixelRatio(dpr);
+    mixed.fill(Qt::transparent);
+    {
+        QPainter m(&mixed);
+        m.setOpacity(line.phase * line.phase);
+        m.drawImage(0, 0, sharp);
+        m.setOpacity(line.phase * (1 - line.phase));
+        m.drawImage(0, 0, blurred);
+    }
+    p.drawImage(topLeft, mixed);
     p.restore();
 }
 
