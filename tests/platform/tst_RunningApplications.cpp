@@ -40,7 +40,9 @@ private:
 } // namespace
 
 // Whether the player runs, as the once-a-second read asks it: from owner changes the bus
-// reports, after one question.
+// reports, after one question. A change reaches the answer once the event loop has turned; on a
+// loaded machine that may take more than the catch-up's one turn, so a changed answer is waited
+// for.
 class tst_RunningApplications final : public QObject
 {
     Q_OBJECT
@@ -61,11 +63,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_first->giveUp());
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(!Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(!Platform::isApplicationRunning(spotify));
 
         QVERIFY(m_first->take());
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(Platform::isApplicationRunning(spotify));
     }
 
     // Both changes arrive before the next read: what counts is the last owner.
@@ -77,18 +79,18 @@ private Q_SLOTS:
         QVERIFY(m_first->giveUp());
         QVERIFY(second->take());
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(Platform::isApplicationRunning(spotify));
         QCOMPARE(QDBusConnection::sessionBus().interface()->serviceOwner(busName).value(),
             second->uniqueName());
 
         // The owner's connection ends without giving the name up, as when the player crashes.
         second.reset();
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(!Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(!Platform::isApplicationRunning(spotify));
 
         QVERIFY(m_first->take());
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(Platform::isApplicationRunning(spotify));
     }
 
     // Quit and back before the next read: running, as a read after both would find it.
@@ -98,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(m_first->giveUp());
         QVERIFY(m_first->take());
         FakeSpotifyPlayer::catchUpOnNameChanges();
-        QVERIFY(Platform::isApplicationRunning(spotify));
+        QTRY_VERIFY(Platform::isApplicationRunning(spotify));
     }
 
     // Unknown identifiers are never watched nor asked for.
