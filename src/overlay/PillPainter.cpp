@@ -627,9 +627,10 @@ void PillPainter::paintLine(QPainter &painter, const PillLineLayer &line, LineSt
     if (sharp && blurred) {
         // Laid over each other untransformed, the two cost one transformed draw instead of two:
         // drawing over is associative, so the pixels are the same to the rounding of a level.
-        if (images.mixed.size() != images.sharp.size())
+        if (images.mixed.isNull()) {
             images.mixed = QImage(images.sharp.size(), QImage::Format_ARGB32_Premultiplied);
-        images.mixed.setDevicePixelRatio(dpr);
+            images.mixed.setDevicePixelRatio(dpr);
+        }
         images.mixed.fill(Qt::transparent);
         {
             QPainter mix(&images.mixed);
